@@ -1,0 +1,96 @@
+// Class descriptors and the reference-counted object base.
+//
+// A class of the framework is named by a descriptor object: its name and its
+// base's descriptor. Cipher and hash descriptors extend it with their
+// class-level answers (sizes, known answer, factory), so registries and
+// managers can ask a class questions and create instances without holding one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace vexo {
+
+struct TClassInfo {
+  std::string_view Name;
+  const TClassInfo* Parent = nullptr;
+
+  // True when this class is Other or derives from it.
+  bool InheritsFrom(const TClassInfo& other) const noexcept {
+    for (const TClassInfo* c = this; c != nullptr; c = c->Parent)
+      if (c == &other) return true;
+    return false;
+  }
+};
+
+// The root of every framework object that is counted by its holders.
+// A new object has a count of 0; each TRef raises it by one and lowers it
+// when it lets go; the release that brings it to 0 destroys the object.
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  virtual const TClassInfo& ClassType() const noexcept = 0;
+
+  void AddRef() const noexcept { refCount_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() const noexcept {
+    if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  std::int32_t RefCount() const noexcept { return refCount_.load(std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<std::int32_t> refCount_{0};
+};
+
+// True when P is an object whose class is Class or derives from it. Every
+// reference the framework keeps is counted, so a non-null one is live.
+inline bool IsObjectOf(const TObject* p, const TClassInfo& cls) noexcept {
+  return p != nullptr && p->ClassType().InheritsFrom(cls);
+}
+
+// An intrusive counted reference.
+template <class T>
+class TRef {
+ public:
+  TRef() noexcept = default;
+  TRef(std::nullptr_t) noexcept {}
+  explicit TRef(T* p) noexcept : p_(p) {
+    if (p_) p_->AddRef();
+  }
+  TRef(const TRef& other) noexcept : TRef(other.p_) {}
+  TRef(TRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  template <class U>
+  TRef(const TRef<U>& other) noexcept : TRef(other.get()) {}
+  ~TRef() { reset(); }
+
+  TRef& operator=(TRef other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+
+  void reset(T* p = nullptr) noexcept {
+    if (p) p->AddRef();
+    T* old = std::exchange(p_, p);
+    if (old) old->Release();
+  }
+
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T, class... Args>
+TRef<T> MakeRef(Args&&... args) {
+  return TRef<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace vexo

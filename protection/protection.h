@@ -1,0 +1,101 @@
+// TProtection: the base of every coding object (hashes, checksums, MACs and
+// ciphers). It fixes one protocol, BeginProcess / ProcessChunk... /
+// EndProcess, passes every call along a chain of Next objects, and builds
+// buffer, stream and file coding on top of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "protection/errors.h"
+#include "protection/object.h"
+#include "protection/stream.h"
+
+namespace vexo {
+
+enum TProcessAction : std::uint8_t {
+  actEncode = 0,
+  actDecode = 1,
+  actOneWay = 2,
+  actCalc = 3,
+  actErase = 4,
+};
+
+// A byte-sized set of actions, bit n for action value n.
+class TProcessActions {
+ public:
+  constexpr TProcessActions() noexcept = default;
+  constexpr TProcessActions(std::initializer_list<TProcessAction> actions) noexcept {
+    for (auto a : actions) Include(a);
+  }
+  static constexpr TProcessActions All() noexcept {
+    return {actEncode, actDecode, actOneWay, actCalc, actErase};
+  }
+  constexpr bool Contains(TProcessAction a) const noexcept { return a < 8 && (bits_ >> a) & 1; }
+  constexpr void Include(TProcessAction a) noexcept {
+    if (a < 8) bits_ |= static_cast<std::uint8_t>(1u << a);
+  }
+  constexpr void Exclude(TProcessAction a) noexcept {
+    if (a < 8) bits_ &= static_cast<std::uint8_t>(~(1u << a));
+  }
+  constexpr bool operator==(const TProcessActions&) const noexcept = default;
+
+ private:
+  std::uint8_t bits_ = 0;
+};
+
+// Receiver of progress reports: (Sender, Current, Maximal), 64-bit values.
+using TProgressEvent = std::function<void(TObject* sender, std::int64_t current, std::int64_t maximal)>;
+
+// Process-wide progress receiver of ProcessStream; empty except while a
+// manager runs one file coding.
+extern TProgressEvent ProgressCallback;
+
+// Installs a progress receiver for one scope and removes it on the way out,
+// also when the scope is left by an exception.
+class TProgressScope {
+ public:
+  explicit TProgressScope(TProgressEvent event) { ProgressCallback = std::move(event); }
+  ~TProgressScope() { ProgressCallback = nullptr; }
+  TProgressScope(const TProgressScope&) = delete;
+  TProgressScope& operator=(const TProgressScope&) = delete;
+};
+
+class TProtection : public TObject {
+ public:
+  static constexpr std::int64_t ChunkSize = 4096;
+
+  explicit TProtection(TProtection* next = nullptr);
+  ~TProtection() override;
+
+  static const TClassInfo& StaticClass() noexcept;
+  const TClassInfo& ClassType() const noexcept override { return StaticClass(); }
+
+  TProtection* Next() const noexcept { return next_.get(); }
+  // Raises EProtection when Value would close a circle; Next is then unchanged.
+  void SetNext(TProtection* value);
+
+  TProcessActions Actions = TProcessActions::All();
+
+  // The coding protocol; the base passes every call on to Next.
+  virtual void BeginProcess(TProcessAction action);
+  virtual void EndProcess(TProcessAction action);
+  virtual void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action);
+
+  // One complete run over a stream; Dest none codes Source in place; a
+  // negative DataSize codes the whole of Source from position 0.
+  void ProcessStream(TStream* source, TStream* dest, std::int64_t dataSize, TProcessAction action);
+  // One complete run from a named file into another, or into itself when both
+  // names reach the same file or the destination name is blank.
+  void ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action);
+  // One complete run over a memory buffer, coded in place; returns Size.
+  std::int64_t ProcessBuffer(void* buffer, std::int64_t size, TProcessAction action);
+
+  static void NotifyProgress(TObject* sender, std::int64_t current, std::int64_t maximal);
+
+ private:
+  TRef<TProtection> next_;
+};
+
+}  // namespace vexo
