@@ -16,6 +16,9 @@ namespace vexo {
 struct TClassInfo {
   std::string_view Name;
   const TClassInfo* Parent = nullptr;
+  // The module that defines the class; every class of this program is in the
+  // program itself. Registries drop a module's classes when it is unloaded.
+  std::string_view Module = "vexo";
 
   // True when this class is Other or derives from it.
   bool InheritsFrom(const TClassInfo& other) const noexcept {
