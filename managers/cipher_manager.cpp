@@ -1,0 +1,115 @@
+#include "managers/cipher_manager.h"
+
+#include <array>
+
+#include "cipher/cipher_registry.h"
+#include "managers/hash_manager.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> ModeNames = {"cmCTS",    "cmCBC",    "cmCFB",    "cmOFB",
+                                                       "cmECB",    "cmCTSMAC", "cmCBCMAC", "cmCFBMAC"};
+
+}  // namespace
+
+TCipherManager::TCipherManager(TComponent* owner) : TComponent(owner) {}
+
+TCipherManager::~TCipherManager() { cipherObject_.reset(); }
+
+const TCipherClass* TCipherManager::CipherClass() {
+  if (cipherClass_ == nullptr) cipherClass_ = &DefaultCipherClass();
+  return cipherClass_;
+}
+
+void TCipherManager::SetCipherClass(const TCipherClass* cls) {
+  const TCipherClass* current = cipherClass_ ? cipherClass_ : &DefaultCipherClass();
+  if (cls == current) return;
+  cipherObject_.reset();
+  cipherClass_ = cls;
+}
+
+TCipher* TCipherManager::CipherObject() {
+  if (!cipherObject_) {
+    cipherObject_ = CipherClass()->Create();
+    cipherObject_->Mode = mode_;
+  }
+  return cipherObject_.get();
+}
+
+std::string TCipherManager::Algorithm() { return CipherRegistry().NameOf(CipherClass()); }
+
+void TCipherManager::SetAlgorithm(std::string_view name) { SetCipherClass(CipherRegistry().FindClass(name)); }
+
+std::string TCipherManager::Description() {
+  const TCipherClass* cls = CipherClass();
+  std::string text = CipherRegistry().DescriptionOf(cls);
+  if (!text.empty()) text += ", ";
+  return text + std::to_string(cls->MaxKeySize() * 8) + "bit Key";
+}
+
+void TCipherManager::SetMode(TCipherMode mode) {
+  mode_ = mode;
+  if (cipherObject_) cipherObject_->Mode = mode;
+}
+
+void TCipherManager::SetHashManager(THashManager* manager) {
+  if (manager == hashManager_) return;
+  if (hashManager_) hashManager_->RemoveFreeNotification(this);
+  hashManager_ = manager;
+  if (hashManager_) hashManager_->FreeNotification(this);
+}
+
+void TCipherManager::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == hashManager_) hashManager_ = nullptr;
+}
+
+void TCipherManager::InitKey(std::string_view passphrase, const void* iv) {
+  if (hashManager_) CipherObject()->SetHashClass(hashManager_->HashClass());
+  CipherObject()->InitKey(passphrase, iv);
+}
+
+void TCipherManager::CodeFile(const std::string& sourceName, const std::string& destName, TProcessAction action) {
+  TCipher* cipher = CipherObject();
+  TProgressScope progress(OnProgress);
+  cipher->ProcessFile(sourceName, destName, action);
+}
+
+void TCipherManager::EncodeFile(const std::string& sourceName, const std::string& destName) {
+  CodeFile(sourceName, destName, actEncode);
+}
+
+void TCipherManager::DecodeFile(const std::string& sourceName, const std::string& destName) {
+  CodeFile(sourceName, destName, actDecode);
+}
+
+void TCipherManager::WriteProperties(TPropertyList& properties) const {
+  TComponent::WriteProperties(properties);
+  if (cipherClass_) properties.emplace_back("Cipher", std::string(cipherClass_->Name));
+  properties.emplace_back("Mode", std::string(mode_ < ModeNames.size() ? ModeNames[mode_] : ModeNames[0]));
+  if (hashManager_ && !hashManager_->Name().empty()) properties.emplace_back("HashManager", hashManager_->Name());
+}
+
+void TCipherManager::ReadProperty(std::string_view name, std::string_view value) {
+  if (name == "Cipher") {
+    // The stored class name must match exactly, letter case included.
+    for (const auto& entry : CipherRegistry().Entries())
+      if (entry.Class->Name == value) {
+        SetCipherClass(entry.Class);
+        break;
+      }
+  } else if (name == "Mode") {
+    for (std::size_t m = 0; m < ModeNames.size(); ++m)
+      if (ModeNames[m] == value) SetMode(static_cast<TCipherMode>(m));
+  } else if (name == "HashManager") {
+    // A reference to a sibling component of the same owner, by its name.
+    if (Owner())
+      if (auto* manager = dynamic_cast<THashManager*>(Owner()->FindComponent(value))) SetHashManager(manager);
+  } else {
+    TComponent::ReadProperty(name, value);
+  }
+}
+
+}  // namespace vexo
