@@ -1,0 +1,19 @@
+// Fonts and pictures shared by the program's windows.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+namespace vexo {
+
+// The designed family at a pixel height; where the family is not installed,
+// the font system's nearest sans-serif face stands in.
+QFont DesignFont(const QString& family, int pixelSize, bool bold = false);
+
+// Pictures of the browse buttons and of the passphrase's reveal toggle.
+QIcon OpenFilePicture();
+QIcon SaveFilePicture();
+QIcon RevealPicture(bool revealed);
+
+}  // namespace vexo

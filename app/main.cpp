@@ -1,0 +1,21 @@
+// The program: frameworks first, then the application titled "vexo", the
+// main window and the hidden about box; the message loop runs until the main
+// window closes or Exit is pressed, and everything goes in reverse order.
+#include <QApplication>
+
+#include "app/about_box.h"
+#include "app/qt_main_window.h"
+#include "managers/frameworks.h"
+
+int main(int argc, char* argv[]) {
+  vexo::TFrameworks frameworks;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vexo"));
+
+  vexo::TVexoWindow frmVexo;
+  vexo::TfrmAbout frmAbout;
+  frmVexo.SetAboutBox(&frmAbout);
+
+  frmVexo.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,369 @@
+#include "app/qt_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "app/look.h"
+
+namespace vexo {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+template <class W>
+W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+// A label sizes itself to its text, as the designed labels do.
+QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, int left, const QString& text, const QString& hint) {
+  auto* button = Place<QPushButton>(parent, name, left, 136, 75, 25);
+  button->setText(text);
+  button->setToolTip(hint);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QToolButton* PlaceBrowseButton(QWidget* parent, const char* name, int top, const QIcon& picture, const QString& hint) {
+  auto* button = Place<QToolButton>(parent, name, 452, top, 23, 22);
+  button->setIcon(picture);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setToolTip(hint);
+  return button;
+}
+
+// The first local file that a drag carries, or empty.
+QString DraggedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+// The dialogs' texts. A Qt dialog has no help button and, with the read-only
+// box hidden, no place for the texts "&Help" and "Open as &read-only".
+void SetDialogTexts(QFileDialog& dialog, const QString& title, const QString& accept, const QString& reject) {
+  dialog.setWindowTitle(title);
+  // Non-native, so that the texts below are the dialog's own.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // "*.*" would hide names without a dot here: the pattern behind the shown
+  // filter "All files (*.*)" is "*", and the details are hidden.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilter(QStringLiteral("All files (*.*) (*)"));
+  dialog.setLabelText(QFileDialog::Accept, accept);
+  dialog.setLabelText(QFileDialog::Reject, reject);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Look &in"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("File &name"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("File &type"));
+  dialog.setSizeGripEnabled(true);
+}
+
+}  // namespace
+
+TVexoWindow::TVexoWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("frmVexo"));
+  setWindowTitle(QStringLiteral("Vexo v1.1"));
+  const QFont font = DesignFont(QStringLiteral("Tahoma"), 11);
+  setFont(font);
+  QToolTip::setFont(font);
+  setFixedSize(ClientWidth, ClientHeight);
+  setAcceptDrops(true);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(486 / 2, 192 / 2));
+
+  CreateControls();
+  CreateDialogs();
+  form_ = std::make_unique<TfrmVexo>(*this);
+  ConnectHandlers();
+  Run(&TfrmVexo::FormCreate);
+}
+
+TVexoWindow::~TVexoWindow() = default;
+
+void TVexoWindow::CreateControls() {
+  // Created in tab order.
+  lblInputFile = PlaceLabel(this, "lblInputFile", 8, 8, QStringLiteral("Input File"));
+  lblOutputFile = PlaceLabel(this, "lblOutputFile", 8, 32, QStringLiteral("Output File"));
+  lblEncryptionKey = PlaceLabel(this, "lblEncryptionKey", 8, 56, QStringLiteral("Encryption Key"));
+  Label1 = PlaceLabel(this, "Label1", 8, 80, QStringLiteral("Algorithm"));
+  lblStatus = PlaceLabel(this, "lblStatus", 8, 104, QStringLiteral("Status"));
+  lblStatus->setToolTip(QStringLiteral("Program's status"));
+  lblDesc = PlaceLabel(this, "lblDesc", 224, 80, QString());
+
+  editInputFile = Place<QLineEdit>(this, "editInputFile", 72, 4, 377, 21);
+  editInputFile->setToolTip(QStringLiteral("Input file for en(de)cryption"));
+  sbtnBrowseInputFile = PlaceBrowseButton(this, "sbtnBrowseInputFile", 3, OpenFilePicture(),
+                                          QStringLiteral("Browse input file"));
+  editOutputFile = Place<QLineEdit>(this, "editOutputFile", 72, 28, 377, 21);
+  editOutputFile->setToolTip(QStringLiteral("Output file for en(de)cryption"));
+  sbtnBrowseOutputFile = PlaceBrowseButton(this, "sbtnBrowseOutputFile", 27, SaveFilePicture(),
+                                           QStringLiteral("Browse output file"));
+
+  // The passphrase is masked; the eye inside the edit shows it for a check.
+  editEncryptionKey = Place<QLineEdit>(this, "editEncryptionKey", 88, 52, 361, 21);
+  editEncryptionKey->setToolTip(QStringLiteral("String like passphrase"));
+  editEncryptionKey->setEchoMode(QLineEdit::Password);
+  actRevealKey = editEncryptionKey->addAction(RevealPicture(false), QLineEdit::TrailingPosition);
+  actRevealKey->setObjectName(QStringLiteral("actRevealKey"));
+  actRevealKey->setCheckable(true);
+  actRevealKey->setToolTip(QStringLiteral("Show the passphrase"));
+  connect(actRevealKey, &QAction::toggled, this, [this](bool revealed) {
+    editEncryptionKey->setEchoMode(revealed ? QLineEdit::Normal : QLineEdit::Password);
+    actRevealKey->setIcon(RevealPicture(revealed));
+    actRevealKey->setToolTip(revealed ? QStringLiteral("Hide the passphrase") : QStringLiteral("Show the passphrase"));
+  });
+
+  cbAlgorithm = Place<QComboBox>(this, "cbAlgorithm", 72, 75, 145, 21);
+  cbAlgorithm->setToolTip(QStringLiteral("Encryption algorithm"));
+  cbAlgorithm->setEditable(true);
+  cbAlgorithm->setFrame(false);
+  cbAlgorithm->setInsertPolicy(QComboBox::NoInsert);
+  for (std::string_view name : TfrmVexo::AlgorithmNames)
+    cbAlgorithm->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  // Typed text is completed from the items from its first character on.
+  cbAlgorithm->completer()->setCompletionMode(QCompleter::InlineCompletion);
+  cbAlgorithm->setCurrentIndex(-1);
+  cbAlgorithm->clearEditText();
+
+  rbEncrypt = Place<QRadioButton>(this, "rbEncrypt", 329, 108, 56, 20);
+  rbEncrypt->setText(QStringLiteral("Encrypt"));
+  rbEncrypt->setToolTip(QStringLiteral("Encrypts input file"));
+  rbEncrypt->setChecked(true);
+  rbDecrypt = Place<QRadioButton>(this, "rbDecrypt", 393, 108, 56, 20);
+  rbDecrypt->setText(QStringLiteral("Decrypt"));
+  rbDecrypt->setToolTip(QStringLiteral("Decrypts input file"));
+
+  Line = Place<QFrame>(this, "Line", 7, 128, 465, 2);
+  Line->setFrameShape(QFrame::HLine);
+  Line->setFrameShadow(QFrame::Raised);
+
+  // Progress of a coding run, in the free space of the status row.
+  pbProgress = Place<QProgressBar>(this, "pbProgress", 112, 107, 208, 10);
+  pbProgress->setRange(0, 1000);
+  pbProgress->setTextVisible(false);
+  pbProgress->hide();
+
+  kbtnProceed = PlaceButton(this, "kbtnProceed", 3, QStringLiteral("&Proceed"), QStringLiteral("Proceeds en(de)cryption"));
+  kbtnAbout = PlaceButton(this, "kbtnAbout", 299, QStringLiteral("&About"), QStringLiteral("Shows box about this program"));
+  kbtnExit = PlaceButton(this, "kbtnExit", 400, QStringLiteral("&Exit"), QStringLiteral("Exits program"));
+
+  // Dropped files go to the edits' filter rather than into their text.
+  for (QLineEdit* edit : {editInputFile, editOutputFile, editEncryptionKey, cbAlgorithm->lineEdit()})
+    edit->installEventFilter(this);
+}
+
+void TVexoWindow::CreateDialogs() {
+  OpenDlg = new QFileDialog(this);
+  OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+  SetDialogTexts(*OpenDlg, QStringLiteral("Open source (input) file"), QStringLiteral("&Open"), QStringLiteral("&Cancel"));
+  OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDlg->setFileMode(QFileDialog::ExistingFile);
+
+  SaveDlg = new QFileDialog(this);
+  SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+  SetDialogTexts(*SaveDlg, QStringLiteral("Create output file"), QStringLiteral("&Create"), QStringLiteral("Cancel"));
+  SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDlg->setFileMode(QFileDialog::AnyFile);
+  // The window checks for an existing file itself, with its own message.
+  SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TVexoWindow::ConnectHandlers() {
+  connect(editInputFile, &QLineEdit::textChanged, this, [this] { Run(&TfrmVexo::editInputFileChange); });
+  connect(editOutputFile, &QLineEdit::textChanged, this, [this] { Run(&TfrmVexo::editOutputFileChange); });
+  connect(editEncryptionKey, &QLineEdit::textChanged, this, [this] { Run(&TfrmVexo::editEncryptionKeyChange); });
+  connect(cbAlgorithm, &QComboBox::editTextChanged, this, [this] { Run(&TfrmVexo::cbAlgorithmChange); });
+  connect(sbtnBrowseInputFile, &QToolButton::clicked, this, [this] { Run(&TfrmVexo::sbtnBrowseInputFileClick); });
+  connect(sbtnBrowseOutputFile, &QToolButton::clicked, this, [this] { Run(&TfrmVexo::sbtnBrowseOutputFileClick); });
+  connect(kbtnProceed, &QPushButton::clicked, this, [this] { Run(&TfrmVexo::kbtnProceedClick); });
+  connect(kbtnAbout, &QPushButton::clicked, this, [this] { Run(&TfrmVexo::kbtnAboutClick); });
+  connect(kbtnExit, &QPushButton::clicked, this, [this] { Run(&TfrmVexo::kbtnExitClick); });
+}
+
+void TVexoWindow::Run(void (TfrmVexo::*handler)()) {
+  try {
+    ((*form_).*handler)();
+  } catch (const std::exception& error) {
+    ShowUnhandled(error);
+  }
+}
+
+// The program's default error box: the application's title and the reason.
+void TVexoWindow::ShowUnhandled(const std::exception& error) {
+  QMessageBox::critical(this, QCoreApplication::applicationName(), QString::fromStdString(error.what()));
+}
+
+QWidget* TVexoWindow::Widget(TControl control) const {
+  switch (control) {
+    case TControl::editInputFile: return editInputFile;
+    case TControl::editOutputFile: return editOutputFile;
+    case TControl::editEncryptionKey: return editEncryptionKey;
+    case TControl::cbAlgorithm: return cbAlgorithm;
+    case TControl::lblStatus: return lblStatus;
+    case TControl::lblDesc: return lblDesc;
+    case TControl::kbtnProceed: return kbtnProceed;
+    case TControl::rbEncrypt: return rbEncrypt;
+    case TControl::rbDecrypt: return rbDecrypt;
+  }
+  return nullptr;
+}
+
+std::string TVexoWindow::Text(TControl control) const {
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  return {};
+}
+
+void TVexoWindow::SetText(TControl control, const std::string& text) {
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(Q(text));
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    combo->setEditText(Q(text));
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(Q(text));
+    label->adjustSize();
+  }
+}
+
+void TVexoWindow::SetEnabled(TControl button, bool enabled) { Widget(button)->setEnabled(enabled); }
+
+bool TVexoWindow::Checked(TControl radio) const {
+  auto* button = qobject_cast<QRadioButton*>(Widget(radio));
+  return button != nullptr && button->isChecked();
+}
+
+void TVexoWindow::ShowMessage(const std::string& text, TMsgKind kind, const std::string& details) {
+  const bool warning = kind == TMsgKind::mtWarning;
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
+                  warning ? QStringLiteral("Warning") : QStringLiteral("Error"), Q(text), QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("MessageBox"));
+  if (!details.empty()) box.setDetailedText(Q(details));
+  box.exec();
+}
+
+void TVexoWindow::SetDialogFileName(TDialog dialog, const std::string& name) {
+  (dialog == TDialog::OpenDlg ? openFileName_ : saveFileName_) = Q(name);
+  Dialog(dialog).selectFile(Q(name));
+}
+
+void TVexoWindow::SetDialogInitialDir(TDialog dialog, const std::string& folder) {
+  Dialog(dialog).setDirectory(Q(folder));
+}
+
+void TVexoWindow::ExecuteDialog(TDialog dialog) {
+  QFileDialog& fileDialog = Dialog(dialog);
+  if (fileDialog.exec() != QDialog::Accepted) return;
+  (dialog == TDialog::OpenDlg ? openFileName_ : saveFileName_) = fileDialog.selectedFiles().value(0);
+}
+
+std::string TVexoWindow::DialogFileName(TDialog dialog) const {
+  return (dialog == TDialog::OpenDlg ? openFileName_ : saveFileName_).toStdString();
+}
+
+TCursor TVexoWindow::Cursor() const {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor != nullptr && cursor->shape() == Qt::WaitCursor ? TCursor::crHourGlass : TCursor::crDefault;
+}
+
+void TVexoWindow::SetCursor(TCursor cursor) {
+  while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+  if (cursor == TCursor::crHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TVexoWindow::ShowProgress(std::int64_t current, std::int64_t maximal) {
+  const auto permille = maximal > 0 ? static_cast<int>(std::clamp<std::int64_t>(current, 0, maximal) * 1000 / maximal) : 0;
+  pbProgress->setValue(permille);
+  pbProgress->show();
+  // Paint what changed; the window still takes no input while coding.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TVexoWindow::HideProgress() {
+  pbProgress->hide();
+  pbProgress->reset();
+}
+
+void TVexoWindow::ShowAbout() {
+  if (about_ == nullptr) return;
+  about_->show();
+  about_->raise();
+  about_->activateWindow();
+}
+
+void TVexoWindow::Terminate() { QCoreApplication::quit(); }
+
+bool TVexoWindow::FileExists(const std::string& name) const { return QFileInfo(Q(name)).isFile(); }
+
+std::string TVexoWindow::ProgramFolder() const { return QCoreApplication::applicationDirPath().toStdString(); }
+
+bool TVexoWindow::DropFile(const QDropEvent& event, QLineEdit* target) {
+  const QString file = DraggedFile(event.mimeData());
+  if (file.isEmpty()) return false;
+  target->setText(file);
+  return true;
+}
+
+bool TVexoWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DraggedFile(drag->mimeData()).isEmpty()) break;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!DropFile(*drop, watched == editOutputFile ? editOutputFile : editInputFile)) break;
+      drop->acceptProposedAction();
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TVexoWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TVexoWindow::dropEvent(QDropEvent* event) {
+  if (DropFile(*event, editInputFile)) event->acceptProposedAction();
+}
+
+}  // namespace vexo
