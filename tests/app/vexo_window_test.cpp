@@ -1,0 +1,485 @@
+// The Qt windows as built: layout, texts and hints, the dialogs' settings,
+// coding through the real widgets, dropped files, the about box, and
+// screenshots of both windows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <functional>
+
+#include "app/about_box.h"
+#include "app/qt_main_window.h"
+#include "managers/cipher_manager.h"
+#include "managers/frameworks.h"
+#include "support/temp_dir.h"
+
+namespace vexo {
+namespace {
+
+using testing::Pattern;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Acts on the next modal window of class W as soon as it is up; modal
+// windows run their own event loop, so this polls from a timer.
+template <class W>
+class TWhenModal {
+ public:
+  explicit TWhenModal(std::function<void(W*)> act) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
+      auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+      if (window == nullptr) return;
+      timer_.stop();
+      done = true;
+      act(window);
+    });
+    timer_.start(10);
+  }
+  bool done = false;
+
+ private:
+  QTimer timer_;
+};
+
+struct TBoxSeen {
+  QString title, text, details;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Reads the next message box, runs WhileUp and presses the box's OK button.
+class TBoxReader : public TWhenModal<QMessageBox> {
+ public:
+  explicit TBoxReader(std::function<void()> whileUp = {})
+      : TWhenModal<QMessageBox>([this, whileUp](QMessageBox* box) {
+          seen = {box->windowTitle(), box->text(), box->detailedText(), box->icon(), box->standardButtons()};
+          if (whileUp) whileUp();
+          box->button(QMessageBox::Ok)->click();
+        }) {}
+  TBoxSeen seen;
+};
+
+// Runs the application's message loop until it is told to end; false when
+// that did not happen within a generous time.
+bool RunUntilQuit() {
+  bool timedOut = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::quit();
+  });
+  watchdog.start(20000);
+  QApplication::exec();
+  return !timedOut;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    window.SetAboutBox(&about);
+    window.show();
+  }
+
+  template <class W>
+  W* Find(const char* name) {
+    auto* widget = window.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  template <class W>
+  W* FindInAbout(const char* name) {
+    return about.findChild<W*>(QString::fromLatin1(name));
+  }
+  QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
+  QString Label(const char* name) { return Find<QLabel>(name)->text(); }
+
+  // Types into the controls as a person would.
+  void Fill(const std::string& input, const std::string& output, const QString& key, const QString& algorithm) {
+    QTest::keyClicks(Edit("editInputFile"), Q(input));
+    QTest::keyClicks(Edit("editOutputFile"), Q(output));
+    QTest::keyClicks(Edit("editEncryptionKey"), key);
+    QTest::keyClicks(Find<QComboBox>("cbAlgorithm")->lineEdit(), algorithm);
+  }
+
+  TempDir dir;
+  TVexoWindow window;
+  TfrmAbout about;
+};
+
+TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
+  EXPECT_EQ(window.windowTitle(), "Vexo v1.1");
+  EXPECT_EQ(window.minimumSize(), QSize(478, 165));
+  EXPECT_EQ(window.maximumSize(), QSize(478, 165));
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(window.font().pixelSize(), 11);
+  EXPECT_FALSE(QFontInfo(window.font()).fixedPitch());
+  EXPECT_EQ(QToolTip::font().pixelSize(), 11);
+
+  struct Control {
+    const char* name;
+    QRect geometry;  // an empty size: a label that sizes itself
+    QString text, hint;
+  };
+  const Control controls[] = {
+      {"lblInputFile", {8, 8, 0, 0}, "Input File", ""},
+      {"lblOutputFile", {8, 32, 0, 0}, "Output File", ""},
+      {"lblEncryptionKey", {8, 56, 0, 0}, "Encryption Key", ""},
+      {"Label1", {8, 80, 0, 0}, "Algorithm", ""},
+      {"lblStatus", {8, 104, 0, 0}, "Status: Waiting...", "Program's status"},
+      {"lblDesc", {224, 80, 0, 0}, "Select any algorithm to view its description", ""},
+      {"editInputFile", {72, 4, 377, 21}, "", "Input file for en(de)cryption"},
+      {"editOutputFile", {72, 28, 377, 21}, "", "Output file for en(de)cryption"},
+      {"editEncryptionKey", {88, 52, 361, 21}, "", "String like passphrase"},
+      {"sbtnBrowseInputFile", {452, 3, 23, 22}, "", "Browse input file"},
+      {"sbtnBrowseOutputFile", {452, 27, 23, 22}, "", "Browse output file"},
+      {"cbAlgorithm", {72, 75, 145, 21}, "", "Encryption algorithm"},
+      {"rbEncrypt", {329, 108, 56, 20}, "Encrypt", "Encrypts input file"},
+      {"rbDecrypt", {393, 108, 56, 20}, "Decrypt", "Decrypts input file"},
+      {"Line", {7, 128, 465, 2}, "", ""},
+      {"kbtnProceed", {3, 136, 75, 25}, "&Proceed", "Proceeds en(de)cryption"},
+      {"kbtnAbout", {299, 136, 75, 25}, "&About", "Shows box about this program"},
+      {"kbtnExit", {400, 136, 75, 25}, "&Exit", "Exits program"},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    QWidget* widget = Find<QWidget>(c.name);
+    ASSERT_NE(widget, nullptr);
+    if (c.geometry.isEmpty()) {
+      EXPECT_EQ(widget->pos(), c.geometry.topLeft());
+      EXPECT_GE(widget->width(), widget->sizeHint().width()) << "the label shows its whole text";
+    } else {
+      EXPECT_EQ(widget->geometry(), c.geometry);
+    }
+    EXPECT_EQ(widget->toolTip(), c.hint);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
+    EXPECT_EQ(text, c.text);
+  }
+
+  auto* combo = Find<QComboBox>("cbAlgorithm");
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  EXPECT_EQ(items, QStringList({"3Way", "Blowfish", "Cast 128", "Cast 256", "Diamond II", "Gost", "IDEA", "Mars",
+                                "Misty 1", "Q128", "RC2", "RC4", "RC5", "RC6", "Rijndael", "Sapphire II", "SCOP",
+                                "Shark", "Square", "TEA", "Twofish"}));
+  EXPECT_TRUE(combo->isEditable());
+  EXPECT_TRUE(Find<QRadioButton>("rbEncrypt")->isChecked());
+  EXPECT_FALSE(Find<QPushButton>("kbtnProceed")->isEnabled());
+  EXPECT_FALSE(Find<QProgressBar>("pbProgress")->isVisible());
+  EXPECT_FALSE(Find<QToolButton>("sbtnBrowseInputFile")->icon().isNull());
+  EXPECT_FALSE(Find<QToolButton>("sbtnBrowseOutputFile")->icon().isNull());
+}
+
+TEST_F(WindowTest, TypedPrefixCompletesFromTheItems) {
+  auto* combo = Find<QComboBox>("cbAlgorithm");
+  QTest::keyClicks(combo->lineEdit(), "Tw");
+  EXPECT_EQ(combo->currentText(), "Twofish");
+  EXPECT_EQ(Label("lblDesc"), Q(window.Form().cm.Description()));
+}
+
+TEST_F(WindowTest, PassphraseIsMaskedWithARevealToggle) {
+  QLineEdit* key = Edit("editEncryptionKey");
+  EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+  auto* reveal = window.findChild<QAction*>("actRevealKey");
+  ASSERT_NE(reveal, nullptr);
+  EXPECT_TRUE(key->actions().contains(reveal));
+  reveal->trigger();
+  EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
+  reveal->trigger();
+  EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(WindowTest, DialogsCarryTheirTitlesFiltersAndButtonTexts) {
+  struct Settings {
+    TDialog dialog;
+    QString title, accept, reject;
+    QFileDialog::AcceptMode mode;
+  };
+  const Settings settings[] = {
+      {TDialog::OpenDlg, "Open source (input) file", "&Open", "&Cancel", QFileDialog::AcceptOpen},
+      {TDialog::SaveDlg, "Create output file", "&Create", "Cancel", QFileDialog::AcceptSave},
+  };
+  for (const Settings& s : settings) {
+    QFileDialog& dialog = window.Dialog(s.dialog);
+    SCOPED_TRACE(s.title.toStdString());
+    EXPECT_EQ(dialog.windowTitle(), s.title);
+    EXPECT_EQ(dialog.acceptMode(), s.mode);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog.labelText(QFileDialog::Accept), s.accept);
+    EXPECT_EQ(dialog.labelText(QFileDialog::Reject), s.reject);
+    EXPECT_EQ(dialog.labelText(QFileDialog::LookIn), "Look &in");
+    EXPECT_EQ(dialog.labelText(QFileDialog::FileName), "File &name");
+    EXPECT_EQ(dialog.labelText(QFileDialog::FileType), "File &type");
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), "All files (*.*)");
+    // Names without a dot are listed too.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nameFilters(), QStringList("*"));
+  }
+  EXPECT_EQ(window.Dialog(TDialog::OpenDlg).fileMode(), QFileDialog::ExistingFile);
+  EXPECT_TRUE(window.Dialog(TDialog::SaveDlg).testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST_F(WindowTest, BrowseButtonsFillTheEditsAndRefuseAnExistingOutput) {
+  const std::string chosen = dir / "chosen.bin", existing = dir / "existing.bin";
+  WriteFile(chosen, {1});
+  WriteFile(existing, {2});
+
+  QString startFolder;
+  TWhenModal<QFileDialog> open([&](QFileDialog* dialog) {
+    startFolder = dialog->directory().absolutePath();
+    dialog->selectFile(Q(chosen));
+    dialog->accept();
+  });
+  QTest::mouseClick(Find<QToolButton>("sbtnBrowseInputFile"), Qt::LeftButton);
+  ASSERT_TRUE(open.done);
+  EXPECT_EQ(startFolder, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+  EXPECT_EQ(Edit("editInputFile")->text(), Q(chosen));
+
+  QTest::keyClicks(Edit("editOutputFile"), "previous");
+  std::optional<TBoxReader> box;
+  TWhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+    box.emplace();  // the box follows the dialog
+    dialog->selectFile(Q(existing));
+    dialog->accept();
+  });
+  QTest::mouseClick(Find<QToolButton>("sbtnBrowseOutputFile"), Qt::LeftButton);
+  ASSERT_TRUE(save.done);
+  ASSERT_TRUE(box && box->done);
+  EXPECT_EQ(box->seen.text, "Output file exists! Type new filename.");
+  EXPECT_EQ(box->seen.title, "Error");
+  EXPECT_EQ(Edit("editOutputFile")->text(), "previous");
+}
+
+TEST_F(WindowTest, ProceedCodesTheFileWithProgressAndReports) {
+  const std::string plain = dir / "plain.bin", coded = dir / "coded.bin";
+  const auto data = Pattern(64 * 4096 + 5);
+  WriteFile(plain, data);
+  Fill(plain, coded, "secret words", "Blowfish");
+  EXPECT_EQ(Label("lblDesc"), "448bit Key");
+  auto* proceed = Find<QPushButton>("kbtnProceed");
+  ASSERT_TRUE(proceed->isEnabled());
+
+  // Watch the display between the manager and the window.
+  auto* bar = Find<QProgressBar>("pbProgress");
+  std::vector<bool> barShown;
+  TCipherManager& cm = window.Form().cm;
+  cm.OnProgress = [next = cm.OnProgress, &barShown, bar](TObject* sender, std::int64_t current, std::int64_t maximal) {
+    next(sender, current, maximal);
+    barShown.push_back(bar->isVisible());
+  };
+  bool barShownWithBox = true;
+  QString statusWithBox;
+  TBoxReader box([&] {
+    barShownWithBox = bar->isVisible();
+    statusWithBox = Label("lblStatus");
+  });
+  QTest::mouseClick(proceed, Qt::LeftButton);
+
+  ASSERT_TRUE(box.done);
+  EXPECT_EQ(box.seen.title, "Warning");
+  EXPECT_EQ(box.seen.text, "Encryption done.");
+  EXPECT_EQ(box.seen.icon, QMessageBox::Warning);
+  EXPECT_EQ(box.seen.buttons, QMessageBox::Ok);
+  EXPECT_TRUE(box.seen.details.isEmpty());
+  EXPECT_EQ(statusWithBox, "Status: Working...");
+  ASSERT_FALSE(barShown.empty());
+  EXPECT_TRUE(barShown.front()) << "the first report shows the bar";
+  EXPECT_FALSE(barShownWithBox);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(Label("lblStatus"), "Status: Waiting...");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(ReadFile(coded).size(), data.size());
+  EXPECT_NE(ReadFile(coded), data);
+}
+
+TEST_F(WindowTest, FailureOffersItsReasonAsDetails) {
+  Fill(dir / "missing.bin", dir / "out.bin", "key", "Blowfish");
+  TBoxReader box;
+  QTest::mouseClick(Find<QPushButton>("kbtnProceed"), Qt::LeftButton);
+  ASSERT_TRUE(box.done);
+  EXPECT_EQ(box.seen.title, "Error");
+  EXPECT_EQ(box.seen.text, "Unexpected error!");
+  EXPECT_EQ(box.seen.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.seen.buttons, QMessageBox::Ok);
+  EXPECT_TRUE(box.seen.details.contains("missing.bin")) << box.seen.details.toStdString();
+  EXPECT_EQ(Label("lblStatus"), "Status: Waiting...");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowTest, DroppedFilesFillTheInputOrTheOutputEdit) {
+  auto drop = [](QWidget* target, const QString& file) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+  };
+  drop(Edit("editOutputFile"), "/tmp/out.bin");
+  EXPECT_EQ(Edit("editOutputFile")->text(), "/tmp/out.bin");
+  drop(&window, "/tmp/in.bin");
+  EXPECT_EQ(Edit("editInputFile")->text(), "/tmp/in.bin");
+  drop(Edit("editEncryptionKey"), "/tmp/other.bin");
+  EXPECT_EQ(Edit("editInputFile")->text(), "/tmp/other.bin");
+  EXPECT_EQ(Edit("editEncryptionKey")->text(), "");
+}
+
+// Receives the "mailto:" links the program asks the desktop to open.
+class TMailCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(WindowTest, AboutBoxIsOneModelessBlackWindow) {
+  auto* aboutButton = Find<QPushButton>("kbtnAbout");
+  QTest::mouseClick(aboutButton, Qt::LeftButton);
+  QTest::mouseClick(aboutButton, Qt::LeftButton);
+  int boxes = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<TfrmAbout*>(top) && top->isVisible()) ++boxes;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(window.isEnabled());
+
+  EXPECT_EQ(about.size(), QSize(271, 127));
+  EXPECT_EQ(about.minimumSize(), about.maximumSize());
+  EXPECT_EQ(about.pos(), QPoint(259, 103));
+  EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(about.palette().color(QPalette::Window), QColor(Qt::black));
+
+  struct Item {
+    const char* name;
+    QRect geometry;  // in the client area
+    QString text;
+    int pixelSize;
+    QColor colour;
+  };
+  const Item items[] = {
+      {"lblTitle", {53, 8, 158, 19}, "Vexo v1.1", 16, QColor(0, 0x80, 0)},
+      {"lblAbout", {9, 40, 85, 13}, "", 11, Qt::white},
+      {"lblContact", {8, 56, 115, 13}, TfrmAbout::ContactAddress, 11, Qt::blue},
+      {"lblFreeware", {8, 80, 126, 13}, "This program is freeware !", 11, Qt::white},
+  };
+  const QPoint client(TfrmAbout::FrameWidth, TfrmAbout::FrameWidth + TfrmAbout::CaptionHeight);
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.name);
+    auto* label = FindInAbout<QLabel>(item.name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->geometry(), item.geometry.translated(client));
+    if (!item.text.isEmpty()) EXPECT_EQ(label->text(), item.text);
+    EXPECT_EQ(label->font().pixelSize(), item.pixelSize);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), item.colour);
+  }
+  EXPECT_TRUE(FindInAbout<QLabel>("lblTitle")->font().bold());
+  EXPECT_TRUE(FindInAbout<QLabel>("lblContact")->font().underline());
+  auto* close = FindInAbout<QPushButton>("btnClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->geometry(), QRect(184, 72, 75, 25).translated(client));
+  EXPECT_EQ(close->text(), "&Close");
+
+  TMailCatcher catcher;
+  QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+  QTest::mouseClick(FindInAbout<QLabel>("lblContact"), Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler("mailto");
+  EXPECT_EQ(catcher.urls, QList<QUrl>({QUrl("mailto:" + TfrmAbout::ContactAddress)}));
+
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_FALSE(about.isVisible());
+  QTest::mouseClick(aboutButton, Qt::LeftButton);
+  EXPECT_TRUE(about.isVisible());
+}
+
+bool HasYellow(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 200 && c.blue() < 80) return true;
+    }
+  return false;
+}
+
+TEST_F(WindowTest, CloseButtonTurnsYellowUnderTheMouse) {
+  about.show();
+  auto* close = FindInAbout<QPushButton>("btnClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(HasYellow(close->grab().toImage()));
+  close->setAttribute(Qt::WA_UnderMouse, true);
+  EXPECT_TRUE(HasYellow(close->grab().toImage()));
+  close->setAttribute(Qt::WA_UnderMouse, false);
+}
+
+TEST_F(WindowTest, ExitEndsTheProgramWhileTheAboutBoxIsShown) {
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(Find<QPushButton>("kbtnAbout"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("kbtnExit"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(RunUntilQuit());
+  EXPECT_TRUE(about.isVisible());
+
+  // Closing the main window ends it as well.
+  QTimer::singleShot(0, [&] { window.close(); });
+  EXPECT_TRUE(RunUntilQuit());
+}
+
+TEST_F(WindowTest, ScreenshotsOfBothWindows) {
+  Fill("/home/user/report.pdf", "/home/user/report.pdf.vexo", "secret words", "IDEA");
+  const QImage main = window.grab().toImage();
+  EXPECT_EQ(main.size(), QSize(478, 165));
+  ASSERT_TRUE(main.save(QStringLiteral(VEXO_SCREENSHOT_DIR "/vexo_main_window.png")));
+
+  about.show();
+  const QImage box = about.grab().toImage();
+  EXPECT_EQ(box.size(), QSize(271, 127));
+  // The caption is drawn: white text on black across the top.
+  bool white = false;
+  for (int x = 0; x < box.width(); ++x)
+    for (int y = TfrmAbout::FrameWidth; y < TfrmAbout::FrameWidth + TfrmAbout::CaptionHeight; ++y)
+      white = white || box.pixelColor(x, y) == QColor(Qt::white);
+  EXPECT_TRUE(white);
+  EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() - 8), QColor(Qt::black));
+  ASSERT_TRUE(box.save(QStringLiteral(VEXO_SCREENSHOT_DIR "/vexo_about_box.png")));
+}
+
+}  // namespace
+}  // namespace vexo
+
+int main(int argc, char* argv[]) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  vexo::TFrameworks frameworks;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vexo"));
+  return RUN_ALL_TESTS();
+}
+
+#include "vexo_window_test.moc"
