@@ -22,6 +22,8 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, int wid
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(ClientLeft + left, ClientTop + top, width, height);
   label->setFont(font);
+  // Like the designed labels, one grows to its text (a stand-in font may be wider).
+  if (label->sizeHint().width() > width) label->resize(label->sizeHint().width(), height);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);

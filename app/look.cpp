@@ -7,7 +7,10 @@
 namespace vexo {
 
 QFont DesignFont(const QString& family, int pixelSize, bool bold) {
-  QFont font(family);
+  QFont font;
+  // Stand-ins close to Tahoma's narrow letters come first.
+  font.setFamilies({family, QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   font.setBold(bold);

@@ -113,8 +113,14 @@ click "$main" 40 148
 read_warning "Decryption done."
 cmp -s "$work/plain.bin" "$work/decoded.bin" || fail "decrypting did not restore the file"
 
+# Ended, whether or not it is reaped yet.
+vexo_ended() {
+  local state
+  state=$(ps -o stat= -p "$vexo_pid" 2>/dev/null) || return 0
+  [[ $state == Z* ]]
+}
 click "$main" 437 148
-wait_for 30 bash -c "! kill -0 $vexo_pid 2>/dev/null" || fail "Exit did not end the program"
+wait_for 30 vexo_ended || fail "Exit did not end the program"
 wait "$vexo_pid" || fail "the program ended with status $?: $(cat "$work/vexo.log")"
 vexo_pid=
 echo "PASS: encrypted, decrypted and left through the window"

@@ -394,7 +394,12 @@ TEST_F(WindowTest, AboutBoxIsOneModelessBlackWindow) {
     SCOPED_TRACE(item.name);
     auto* label = FindInAbout<QLabel>(item.name);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->geometry(), item.geometry.translated(client));
+    // A label may grow to its text where a stand-in font is wider.
+    const QRect designed = item.geometry.translated(client);
+    EXPECT_EQ(label->pos(), designed.topLeft());
+    EXPECT_EQ(label->height(), designed.height());
+    EXPECT_GE(label->width(), designed.width());
+    EXPECT_GE(label->width(), label->sizeHint().width());
     if (!item.text.isEmpty()) EXPECT_EQ(label->text(), item.text);
     EXPECT_EQ(label->font().pixelSize(), item.pixelSize);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), item.colour);
