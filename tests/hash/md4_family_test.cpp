@@ -138,7 +138,8 @@ TEST(MD4FamilyTest, EveryClassReproducesThePublishedVectors) {
     const THashClass& cls = set.Class();
     SCOPED_TRACE(std::string(cls.Name));
     for (std::size_t i = 0; i < std::size(Messages); ++i) {
-      if (set.Digests[i] != nullptr) EXPECT_EQ(HexDigestOf(cls, Messages[i]), set.Digests[i]) << Messages[i];
+      if (set.Digests[i] == nullptr) continue;
+      EXPECT_EQ(HexDigestOf(cls, Messages[i]), set.Digests[i]) << Messages[i];
     }
     EXPECT_EQ(HexDigestOf(cls, millionA), set.MillionA);
   }
