@@ -1,0 +1,40 @@
+#include "hash/hash_registry.h"
+
+#include <memory>
+
+#include "hash/md4.h"
+#include "hash/ripemd.h"
+
+namespace vexo {
+
+namespace {
+
+// No module of this program is ever unloaded, so the registry needs no
+// unload notification: every class it holds lives as long as the program.
+std::unique_ptr<TClassRegistry<THashClass>>& RegistrySlot() {
+  static std::unique_ptr<TClassRegistry<THashClass>> registry;
+  return registry;
+}
+
+}  // namespace
+
+TClassRegistry<THashClass>& HashRegistry() {
+  auto& slot = RegistrySlot();
+  if (!slot) slot = std::make_unique<TClassRegistry<THashClass>>();
+  return *slot;
+}
+
+const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
+
+void InitHashFramework() {
+  auto& registry = HashRegistry();
+  registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");
+  registry.Register(&THash_RipeMD128::StaticClass(), "Ripe Message Digest 128", "Hash");
+  registry.Register(&THash_RipeMD160::StaticClass(), "Ripe Message Digest 160", "Hash");
+  registry.Register(&THash_RipeMD256::StaticClass(), "Ripe Message Digest 256", "Hash");
+  registry.Register(&THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", "Hash");
+}
+
+void DoneHashFramework() { RegistrySlot().reset(); }
+
+}  // namespace vexo
