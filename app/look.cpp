@@ -1,5 +1,6 @@
 #include "app/look.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -7,10 +8,13 @@
 namespace vexo {
 
 QFont DesignFont(const QString& family, int pixelSize, bool bold) {
-  QFont font;
-  // Stand-ins close to Tahoma's narrow letters come first.
-  font.setFamilies({family, QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("DejaVu Sans")});
+  QFont font(family);
+  if (!QFontDatabase::hasFamily(family)) {
+    // The designed faces have narrow letters: a condensed sans keeps the
+    // texts within their designed places.
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setStretch(QFont::Condensed);
+  }
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   font.setBold(bold);

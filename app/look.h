@@ -8,7 +8,7 @@
 namespace vexo {
 
 // The designed family at a pixel height; where the family is not installed,
-// the font system's nearest sans-serif face stands in.
+// a condensed sans-serif face stands in.
 QFont DesignFont(const QString& family, int pixelSize, bool bold = false);
 
 // Pictures of the browse buttons and of the passphrase's reveal toggle.

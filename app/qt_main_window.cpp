@@ -1,5 +1,7 @@
 #include "app/qt_main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +44,12 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, int left, int top, const Q
   label->move(left, top);
   label->adjustSize();
   return label;
+}
+
+// Grows Widget to its preferred width, its right edge not beyond Right.
+void WidenTo(QWidget* widget, int right) {
+  const int width = std::min(widget->sizeHint().width(), right - widget->x() + 1);
+  if (width > widget->width()) widget->resize(width, widget->height());
 }
 
 QPushButton* PlaceButton(QWidget* parent, const char* name, int left, const QString& text, const QString& hint) {
@@ -163,6 +171,10 @@ void TVexoWindow::CreateControls() {
   rbDecrypt = Place<QRadioButton>(this, "rbDecrypt", 393, 108, 56, 20);
   rbDecrypt->setText(QStringLiteral("Decrypt"));
   rbDecrypt->setToolTip(QStringLiteral("Decrypts input file"));
+  // The style's indicator may be wider than the designed one: each button
+  // grows to its text as far as the space before its right neighbour allows.
+  WidenTo(rbEncrypt, rbDecrypt->x() - 1);
+  WidenTo(rbDecrypt, ClientWidth - 3);
 
   Line = Place<QFrame>(this, "Line", 7, 128, 465, 2);
   Line->setFrameShape(QFrame::HLine);
@@ -186,15 +198,16 @@ void TVexoWindow::CreateControls() {
 void TVexoWindow::CreateDialogs() {
   OpenDlg = new QFileDialog(this);
   OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
-  SetDialogTexts(*OpenDlg, QStringLiteral("Open source (input) file"), QStringLiteral("&Open"), QStringLiteral("&Cancel"));
+  // Modes first: setting them resets the button texts.
   OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDlg->setFileMode(QFileDialog::ExistingFile);
+  SetDialogTexts(*OpenDlg, QStringLiteral("Open source (input) file"), QStringLiteral("&Open"), QStringLiteral("&Cancel"));
 
   SaveDlg = new QFileDialog(this);
   SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
-  SetDialogTexts(*SaveDlg, QStringLiteral("Create output file"), QStringLiteral("&Create"), QStringLiteral("Cancel"));
   SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
   SaveDlg->setFileMode(QFileDialog::AnyFile);
+  SetDialogTexts(*SaveDlg, QStringLiteral("Create output file"), QStringLiteral("&Create"), QStringLiteral("Cancel"));
   // The window checks for an existing file itself, with its own message.
   SaveDlg->setOption(QFileDialog::DontConfirmOverwrite);
 }

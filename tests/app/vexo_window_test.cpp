@@ -30,6 +30,11 @@
 #include "managers/frameworks.h"
 #include "support/temp_dir.h"
 
+// Failures show texts as texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace vexo {
 namespace {
 
@@ -60,6 +65,14 @@ class TWhenModal {
  private:
   QTimer timer_;
 };
+
+// Types a file name into a file dialog and accepts it.
+void ChooseIn(QFileDialog* dialog, const std::string& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(Q(name));
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public base
+}
 
 struct TBoxSeen {
   QString title, text, details;
@@ -99,6 +112,8 @@ class WindowTest : public ::testing::Test {
   WindowTest() {
     window.SetAboutBox(&about);
     window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
 
   template <class W>
@@ -114,12 +129,16 @@ class WindowTest : public ::testing::Test {
   QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
   QString Label(const char* name) { return Find<QLabel>(name)->text(); }
 
-  // Types into the controls as a person would.
+  // Types into a control as a person would, focus first.
+  static void Type(QWidget* widget, const QString& text) {
+    widget->setFocus();
+    QTest::keyClicks(widget, text);
+  }
   void Fill(const std::string& input, const std::string& output, const QString& key, const QString& algorithm) {
-    QTest::keyClicks(Edit("editInputFile"), Q(input));
-    QTest::keyClicks(Edit("editOutputFile"), Q(output));
-    QTest::keyClicks(Edit("editEncryptionKey"), key);
-    QTest::keyClicks(Find<QComboBox>("cbAlgorithm")->lineEdit(), algorithm);
+    Type(Edit("editInputFile"), Q(input));
+    Type(Edit("editOutputFile"), Q(output));
+    Type(Edit("editEncryptionKey"), key);
+    Type(Find<QComboBox>("cbAlgorithm")->lineEdit(), algorithm);
   }
 
   TempDir dir;
@@ -139,24 +158,25 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
 
   struct Control {
     const char* name;
-    QRect geometry;  // an empty size: a label that sizes itself
+    QRect geometry;
     QString text, hint;
+    bool grows = false;  // may widen to show its whole text with a stand-in font or style
   };
   const Control controls[] = {
-      {"lblInputFile", {8, 8, 0, 0}, "Input File", ""},
-      {"lblOutputFile", {8, 32, 0, 0}, "Output File", ""},
-      {"lblEncryptionKey", {8, 56, 0, 0}, "Encryption Key", ""},
-      {"Label1", {8, 80, 0, 0}, "Algorithm", ""},
-      {"lblStatus", {8, 104, 0, 0}, "Status: Waiting...", "Program's status"},
-      {"lblDesc", {224, 80, 0, 0}, "Select any algorithm to view its description", ""},
+      {"lblInputFile", {8, 8, 0, 0}, "Input File", "", true},
+      {"lblOutputFile", {8, 32, 0, 0}, "Output File", "", true},
+      {"lblEncryptionKey", {8, 56, 0, 0}, "Encryption Key", "", true},
+      {"Label1", {8, 80, 0, 0}, "Algorithm", "", true},
+      {"lblStatus", {8, 104, 0, 0}, "Status: Waiting...", "Program's status", true},
+      {"lblDesc", {224, 80, 0, 0}, "Select any algorithm to view its description", "", true},
       {"editInputFile", {72, 4, 377, 21}, "", "Input file for en(de)cryption"},
       {"editOutputFile", {72, 28, 377, 21}, "", "Output file for en(de)cryption"},
       {"editEncryptionKey", {88, 52, 361, 21}, "", "String like passphrase"},
       {"sbtnBrowseInputFile", {452, 3, 23, 22}, "", "Browse input file"},
       {"sbtnBrowseOutputFile", {452, 27, 23, 22}, "", "Browse output file"},
       {"cbAlgorithm", {72, 75, 145, 21}, "", "Encryption algorithm"},
-      {"rbEncrypt", {329, 108, 56, 20}, "Encrypt", "Encrypts input file"},
-      {"rbDecrypt", {393, 108, 56, 20}, "Decrypt", "Decrypts input file"},
+      {"rbEncrypt", {329, 108, 56, 20}, "Encrypt", "Encrypts input file", true},
+      {"rbDecrypt", {393, 108, 56, 20}, "Decrypt", "Decrypts input file", true},
       {"Line", {7, 128, 465, 2}, "", ""},
       {"kbtnProceed", {3, 136, 75, 25}, "&Proceed", "Proceeds en(de)cryption"},
       {"kbtnAbout", {299, 136, 75, 25}, "&About", "Shows box about this program"},
@@ -166,9 +186,10 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
     SCOPED_TRACE(c.name);
     QWidget* widget = Find<QWidget>(c.name);
     ASSERT_NE(widget, nullptr);
-    if (c.geometry.isEmpty()) {
+    if (c.grows) {
       EXPECT_EQ(widget->pos(), c.geometry.topLeft());
-      EXPECT_GE(widget->width(), widget->sizeHint().width()) << "the label shows its whole text";
+      EXPECT_GE(widget->width(), c.geometry.width());
+      EXPECT_GE(widget->width(), widget->sizeHint().width()) << "the whole text shows";
     } else {
       EXPECT_EQ(widget->geometry(), c.geometry);
     }
@@ -180,6 +201,9 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
     if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
     EXPECT_EQ(text, c.text);
   }
+
+  EXPECT_LT(Find<QWidget>("rbEncrypt")->geometry().right(), Find<QWidget>("rbDecrypt")->x());
+  EXPECT_LE(Find<QWidget>("rbDecrypt")->geometry().right(), window.width());
 
   auto* combo = Find<QComboBox>("cbAlgorithm");
   QStringList items;
@@ -197,7 +221,7 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
 
 TEST_F(WindowTest, TypedPrefixCompletesFromTheItems) {
   auto* combo = Find<QComboBox>("cbAlgorithm");
-  QTest::keyClicks(combo->lineEdit(), "Tw");
+  Type(combo->lineEdit(), "Tw");
   EXPECT_EQ(combo->currentText(), "Twofish");
   EXPECT_EQ(Label("lblDesc"), Q(window.Form().cm.Description()));
 }
@@ -255,20 +279,19 @@ TEST_F(WindowTest, BrowseButtonsFillTheEditsAndRefuseAnExistingOutput) {
   QString startFolder;
   TWhenModal<QFileDialog> open([&](QFileDialog* dialog) {
     startFolder = dialog->directory().absolutePath();
-    dialog->selectFile(Q(chosen));
-    dialog->accept();
+    ChooseIn(dialog, chosen);
+
   });
   QTest::mouseClick(Find<QToolButton>("sbtnBrowseInputFile"), Qt::LeftButton);
   ASSERT_TRUE(open.done);
   EXPECT_EQ(startFolder, QDir(QCoreApplication::applicationDirPath()).absolutePath());
   EXPECT_EQ(Edit("editInputFile")->text(), Q(chosen));
 
-  QTest::keyClicks(Edit("editOutputFile"), "previous");
+  Type(Edit("editOutputFile"), "previous");
   std::optional<TBoxReader> box;
   TWhenModal<QFileDialog> save([&](QFileDialog* dialog) {
     box.emplace();  // the box follows the dialog
-    dialog->selectFile(Q(existing));
-    dialog->accept();
+    ChooseIn(dialog, existing);
   });
   QTest::mouseClick(Find<QToolButton>("sbtnBrowseOutputFile"), Qt::LeftButton);
   ASSERT_TRUE(save.done);
@@ -335,9 +358,13 @@ TEST_F(WindowTest, FailureOffersItsReasonAsDetails) {
 }
 
 TEST_F(WindowTest, DroppedFilesFillTheInputOrTheOutputEdit) {
+  // A drag enters a widget, which takes it, and is dropped there.
   auto drop = [](QWidget* target, const QString& file) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
   };
@@ -400,7 +427,9 @@ TEST_F(WindowTest, AboutBoxIsOneModelessBlackWindow) {
     EXPECT_EQ(label->height(), designed.height());
     EXPECT_GE(label->width(), designed.width());
     EXPECT_GE(label->width(), label->sizeHint().width());
-    if (!item.text.isEmpty()) EXPECT_EQ(label->text(), item.text);
+    if (!item.text.isEmpty()) {
+      EXPECT_EQ(label->text(), item.text);
+    }
     EXPECT_EQ(label->font().pixelSize(), item.pixelSize);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), item.colour);
   }
@@ -434,24 +463,33 @@ bool HasYellow(const QImage& image) {
 
 TEST_F(WindowTest, CloseButtonTurnsYellowUnderTheMouse) {
   about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   auto* close = FindInAbout<QPushButton>("btnClose");
   ASSERT_NE(close, nullptr);
+  QTest::mouseMove(&about, QPoint(5, 60));
   EXPECT_FALSE(HasYellow(close->grab().toImage()));
-  close->setAttribute(Qt::WA_UnderMouse, true);
+  QTest::mouseMove(close, close->rect().center());
   EXPECT_TRUE(HasYellow(close->grab().toImage()));
-  close->setAttribute(Qt::WA_UnderMouse, false);
+  QTest::mouseMove(&about, QPoint(5, 60));
+  EXPECT_FALSE(HasYellow(close->grab().toImage()));
 }
 
 TEST_F(WindowTest, ExitEndsTheProgramWhileTheAboutBoxIsShown) {
+  bool aboutShown = false;
   QTimer::singleShot(0, [&] {
     QTest::mouseClick(Find<QPushButton>("kbtnAbout"), Qt::LeftButton);
+    aboutShown = about.isVisible();
     QTest::mouseClick(Find<QPushButton>("kbtnExit"), Qt::LeftButton);
   });
   EXPECT_TRUE(RunUntilQuit());
-  EXPECT_TRUE(about.isVisible());
+  EXPECT_TRUE(aboutShown);
+}
 
-  // Closing the main window ends it as well.
-  QTimer::singleShot(0, [&] { window.close(); });
+TEST_F(WindowTest, ClosingTheMainWindowEndsTheProgramWhileTheAboutBoxIsShown) {
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(Find<QPushButton>("kbtnAbout"), Qt::LeftButton);
+    window.close();
+  });
   EXPECT_TRUE(RunUntilQuit());
 }
 
