@@ -284,6 +284,8 @@ void TVexoWindow::ShowMessage(const std::string& text, TMsgKind kind, const std:
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
                   warning ? QStringLiteral("Warning") : QStringLiteral("Error"), Q(text), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("MessageBox"));
+  // The text can be selected and copied, to pass it on.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   if (!details.empty()) box.setDetailedText(Q(details));
   box.exec();
 }

@@ -66,22 +66,25 @@ retype() {
   type_text "$3"
 }
 
-# Waits for the "Warning" box, copies its text the way a person can (Ctrl+C
-# on a message box), checks it holds Expected and closes the box with Enter.
+# Waits for the "Warning" box, copies its text the way a person can (a click
+# into the text, Ctrl+A, Ctrl+C), checks that it says Expected and closes the
+# box with Enter.
 read_warning() {
   local expected=$1 box
   wait_for 120 window_up Warning || fail "no Warning box (expected \"$expected\")"
   box=$(window_id Warning)
-  eval "$(xdotool getwindowgeometry --shell "$box")"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 10))
-  xdotool windowfocus --sync "$box" || true
   sleep 0.5
   copied() {
-    xdotool key --clearmodifiers ctrl+c
+    # The text sits at the top right, beside the symbol.
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --sync $((X + WIDTH - 30)) $((Y + 18)) click 1
     sleep 0.2
-    xclip -o -selection clipboard 2>/dev/null | grep -qF "$expected"
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    sleep 0.3
+    [ "$(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)" = "$expected" ]
   }
-  wait_for 20 copied || fail "the Warning box does not say \"$expected\" ($(xclip -o -selection clipboard 2>/dev/null || true))"
+  wait_for 20 copied ||
+    fail "the Warning box does not say \"$expected\" ($(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true))"
   xdotool key --clearmodifiers Return
   wait_for 20 window_gone Warning || fail "the Warning box did not close"
 }
