@@ -26,8 +26,6 @@ namespace {
 
 constexpr const char* DefaultCipherName = "Blowfish";
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 void Warn(const std::string& text) { std::fprintf(stderr, "vexo-cli: warning: %s\n", text.c_str()); }
 
 // Standard output is where the results go; a result that could not be
@@ -166,34 +164,46 @@ int RunTextCoding(const TOptions& o) {
   throw Exception("Text coding is not available in this version");
 }
 
-// Lines of two columns, the first padded to its widest entry.
-void PrintColumns(const std::vector<std::pair<std::string, std::string>>& rows) {
-  std::size_t width = 0;
-  for (const auto& row : rows) width = std::max(width, row.first.size());
-  for (const auto& [left, right] : rows)
-    std::printf("%-*s  %s\n", static_cast<int>(width), left.c_str(), right.c_str());
+using TRows = std::vector<std::vector<std::string>>;
+
+// Rows of columns, each column but the last padded to its widest entry.
+void PrintColumns(const TRows& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (widths.size() <= c) widths.push_back(0);
+      widths[c] = std::max(widths[c], row[c].size());
+    }
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line.append(widths[c] - row[c].size() + 2, ' ');
+    }
+    std::printf("%s\n", line.c_str());
+  }
 }
 
 int RunList(const TOptions& o) {
   const std::string& topic = o.Arguments[0];
-  std::vector<std::pair<std::string, std::string>> rows;
+  TRows rows;
   if (topic == "ciphers") {
     TCipherManager manager;
     for (const auto& entry : CipherRegistry().Entries()) {
       manager.SetCipherClass(entry.Class);
-      rows.emplace_back(manager.Algorithm(), manager.Description());
+      rows.push_back({manager.Algorithm(), manager.Description()});
     }
   } else if (topic == "hashes") {
     THashManager manager;
     for (const auto& entry : HashRegistry().Entries()) {
       manager.SetHashClass(entry.Class);
-      rows.emplace_back(manager.Algorithm(), manager.Description());
+      rows.push_back({manager.Algorithm(), manager.Description()});
     }
   } else if (topic == "formats") {
     for (const auto& format : KnownFormats) {
-      std::string text = std::to_string(format.Number) + "  " + std::string(format.DisplayName);
+      std::string text(format.DisplayName);
       if (!format.Available) text += " (not available in this version)";
-      rows.emplace_back(std::string(format.Name), text);
+      rows.push_back({std::string(format.Name), std::to_string(format.Number), text});
     }
   } else {
     TCipherManager manager;
@@ -202,7 +212,7 @@ int RunList(const TOptions& o) {
       manager.SetAlgorithm(name);
       std::string text = manager.Description();
       if (!registered) text = "not registered, codes with " + manager.Algorithm() + ": " + text;
-      rows.emplace_back(std::string(name), text);
+      rows.push_back({std::string(name), text});
     }
   }
   PrintColumns(rows);

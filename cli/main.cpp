@@ -23,7 +23,10 @@ int PrintText(const std::string& text) {
 
 int ReportUsage(const EUsage& e) {
   std::string hint = "vexo-cli";
-  if (const auto name = CommandName(e.Command); !name.empty()) hint += " " + std::string(name);
+  if (const auto name = CommandName(e.Command); !name.empty()) {
+    hint += ' ';
+    hint += name;
+  }
   std::fprintf(stderr, "vexo-cli: %s\nTry '%s --help' for more information.\n", e.what(), hint.c_str());
   return 2;
 }

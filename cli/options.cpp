@@ -63,8 +63,6 @@ const TOptionSpec* FindShort(char c, TCommand command) {
   return nullptr;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 class TParser {
  public:
   TParser(std::span<const char* const> args, TOptions& options) : args_(args), o_(options) {}
@@ -175,6 +173,15 @@ void CheckOperands(const TOptions& o) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 std::string_view CommandName(TCommand command) noexcept {
   for (const auto& [text, c] : CommandNames)

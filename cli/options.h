@@ -47,6 +47,9 @@ class EUsage : public Exception {
 // The name of a command as typed ("encrypt"); empty for None.
 std::string_view CommandName(TCommand command) noexcept;
 
+// Text in double quotes, as messages show names.
+std::string Quoted(std::string_view text);
+
 // Args are the words after the program name.
 TOptions ParseCommandLine(std::span<const char* const> args);
 

@@ -130,10 +130,10 @@ TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
 }
 
 TEST_F(CliTest, HashOptionChoosesTheKeySetupHash) {
-  if (HashRegistry().FindClass("MD5") == nullptr) GTEST_SKIP() << "MD5 is not registered";
-  const auto run = Encrypt({"--hash", "Message Digest 5"});
+  ASSERT_NE(HashRegistry().FindClass("RipeMD160"), nullptr);
+  const auto run = Encrypt({"--hash", "Ripe Message Digest 160"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret", cmCTS, "MD5"));
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret", cmCTS, "THash_RipeMD160"));
   EXPECT_NE(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret"));
 
   const auto unknown = Encrypt({"--hash", "no such hash"});
@@ -260,8 +260,11 @@ TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
     const auto run = Cli(c.Args, WithEnv("K", "pw"));
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
-    if (c.ExitCode == 1) EXPECT_EQ(LineCount(run.Err), 1u) << run.Err;
-    if (c.ExitCode == 2) EXPECT_NE(run.Err.find("--help' for more information"), std::string::npos) << run.Err;
+    if (c.ExitCode == 1) {
+      EXPECT_EQ(LineCount(run.Err), 1u) << run.Err;
+    } else {
+      EXPECT_NE(run.Err.find("--help' for more information"), std::string::npos) << run.Err;
+    }
     EXPECT_EQ(run.Out, "");
   }
 }
@@ -362,7 +365,7 @@ TEST_F(CliTest, ListsRegistriesAndTheWindowsNames) {
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-  for (const std::vector<std::string> args : std::vector<std::vector<std::string>>{
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"encrypt", "--help"}, {"decrypt", "-h"}, {"hash", "--help"}, {"help", "list"},
            {"encode", "--help"}, {"decode", "--help"}}) {
     const auto run = Cli(args);
