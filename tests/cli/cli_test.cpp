@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -226,12 +227,18 @@ TEST_F(CliTest, AsksOnTheTerminalWithoutEcho) {
   EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
 }
 
-TEST_F(CliTest, TerminalEntriesThatDifferFail) {
+TEST_F(CliTest, TerminalDialoguesThatFailRestoreTheEcho) {
   const auto run = RunChildOnTerminal(CliPath, {"encrypt", plain_, coded_},
                                       {{"Passphrase: ", "one\n"}, {"Repeat passphrase: ", "two\n"}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Screen.find("The passphrases do not match"), std::string::npos) << run.Screen;
   EXPECT_TRUE(run.EchoAtEnd);
+  EXPECT_FALSE(std::filesystem::exists(coded_));
+
+  // Ctrl-C at the prompt ends the program by the signal, with echo back on.
+  const auto interrupted = RunChildOnTerminal(CliPath, {"encrypt", plain_, coded_}, {{"Passphrase: ", "\x03"}});
+  EXPECT_EQ(interrupted.ExitCode, 128 + SIGINT) << interrupted.Screen;
+  EXPECT_TRUE(interrupted.EchoAtEnd);
   EXPECT_FALSE(std::filesystem::exists(coded_));
 }
 
