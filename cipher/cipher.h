@@ -1,0 +1,192 @@
+// TCipher: the base of every block cipher. It owns the working buffers (the
+// initial vector, the feedback register, a scratch block and the cipher's own
+// key-schedule area), sets keys up from raw bytes or from a passphrase through
+// a hash, and turns the per-class block routines into the coding of data of
+// any length in eight modes of operation (modes.cpp).
+//
+// A concrete cipher supplies its descriptor (block size, key size, size of its
+// key-schedule area, known answer, factory) and overrides EncodeBlock,
+// DecodeBlock and Init; everything else comes from here.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "protection/errors.h"
+#include "protection/object.h"
+#include "protection/protection.h"
+#include "protection/secure_bytes.h"
+
+namespace vexo {
+
+enum TCipherMode : std::uint8_t {
+  cmCTS = 0,     // block mode with double feedback; partial last block by key stream
+  cmCBC = 1,     // cipher block chaining; partial last block by key stream
+  cmCFB = 2,     // 8-bit cipher feedback
+  cmOFB = 3,     // 8-bit output feedback
+  cmECB = 4,     // electronic code book
+  cmCTSMAC = 5,  // check value by the feedback rule of cmCTS; data unchanged
+  cmCBCMAC = 6,  // check value by the feedback rule of cmCBC; data unchanged
+  cmCFBMAC = 7,  // check value by the feedback rule of cmCFB; data unchanged
+};
+
+class TCipher;
+class THash;
+struct THashClass;
+
+// The class-level answers of a cipher class: its context (block size, largest
+// raw key, size of its key-schedule area), its known answer and a factory.
+struct TCipherClass : TClassInfo {
+  std::int32_t BlockSize = 0;
+  std::int32_t KeySize = 0;
+  std::int32_t UserSize = 0;
+  const std::uint8_t* KnownAnswer = nullptr;  // 32 bytes
+  // A new instance with a count of 0, keyed by the passphrase when it is not
+  // empty; nullptr for the abstract base.
+  TCipher* (*Factory)(std::string_view passphrase, TProtection* next) = nullptr;
+
+  std::int32_t MaxKeySize() const noexcept { return KeySize; }
+  TRef<TCipher> Create(std::string_view passphrase = {}, TProtection* next = nullptr) const;
+};
+
+// Errors of the cipher framework, with the code of the condition.
+class ECipherException : public Exception {
+ public:
+  static constexpr std::int32_t NotInitialized = 3;
+
+  ECipherException(std::int32_t errorCode, const std::string& message) : Exception(message), ErrorCode(errorCode) {}
+
+  std::int32_t ErrorCode;
+};
+
+class TCipher : public TProtection {
+ public:
+  // Bit numbers of Flags.
+  static constexpr int cfReady = 1;
+  // The largest block a cipher class may have; the modes keep a group of
+  // blocks of up to this many bytes on the stack.
+  static constexpr std::int32_t MaxBlockSize = 512;
+
+  explicit TCipher(TProtection* next = nullptr) : TCipher(StaticClass(), next) {}
+  ~TCipher() override;
+
+  static const TCipherClass& StaticClass() noexcept;
+  const TCipherClass& ClassType() const noexcept override { return StaticClass(); }
+
+  // The mode of the next coding call; a value above 7 makes the coding calls
+  // do nothing.
+  TCipherMode Mode = cmCTS;
+
+  std::int32_t BlockSize() const noexcept { return blockSize_; }
+  std::int32_t KeySize() const noexcept { return keySize_; }
+  std::int32_t UserSize() const noexcept { return userSize_; }
+  std::int32_t MaxKeySize() const noexcept { return ClassType().MaxKeySize(); }
+  const std::uint8_t* KnownAnswer() const noexcept { return ClassType().KnownAnswer; }
+
+  // The working buffers, BlockSize bytes each, and the key-schedule area.
+  const std::uint8_t* Vector() const noexcept { return vector_.data(); }
+  const std::uint8_t* Feedback() const noexcept { return feedback_.data(); }
+  const std::uint8_t* Buffer() const noexcept { return buffer_.data(); }
+  std::uint32_t Flags() const noexcept { return flags_; }
+
+  // The hash of InitKey, created on first use; SetHashClass(nullptr) returns
+  // to the default hash class.
+  THash* HashObject();
+  const THashClass* HashClass() const noexcept { return hashClass_; }
+  void SetHashClass(const THashClass* cls);
+
+  virtual void SetStateFlag(int flag, bool value) noexcept;
+  // Installs the initial vector: a copy of IV, or EncodeBlock of what Vector
+  // holds when IV is none; then Feedback := Vector and the cipher is ready.
+  virtual void FinishSetup(const void* iv);
+  // Encrypts or decrypts BlockSize bytes in place; the base does nothing.
+  virtual void EncodeBlock(void* block);
+  virtual void DecodeBlock(void* block);
+  // Decrypts Count consecutive blocks in place, as Count calls of DecodeBlock
+  // would. Ciphers override it to work on several independent blocks at once.
+  virtual void DecodeBlocks(void* blocks, std::int64_t count);
+  // Key schedule from Size raw key bytes, then FinishSetup(IV). Every
+  // override starts with CheckKeySize.
+  virtual void Init(const void* key, std::int32_t size, const void* iv = nullptr);
+  // Returns the feedback register to the initial vector.
+  virtual void Reset();
+  // Overwrites every buffer and the key schedule; the cipher is not ready
+  // afterwards.
+  virtual void Wipe() noexcept;
+
+  // Keys the cipher with the first min(DigestSize, KeySize) bytes of the
+  // hash of Passphrase; the digest is then encrypted in place so that the
+  // hash object no longer holds the key in the clear.
+  void InitKey(std::string_view passphrase, const void* iv = nullptr);
+
+  // Code Size bytes from Source to Dest (which may be the same address) in the
+  // current mode; the MAC modes only update the feedback register.
+  void EncodeData(const void* source, void* dest, std::int64_t size);
+  void DecodeData(const void* source, void* dest, std::int64_t size);
+
+  void BeginProcess(TProcessAction action) override;
+  void EndProcess(TProcessAction action) override;
+  void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) override;
+
+ protected:
+  // Concrete ciphers pass their own descriptor, whose context sizes the buffers.
+  TCipher(const TCipherClass& cls, TProtection* next);
+
+  // Wipes the cipher and returns Size brought into 0..KeySize.
+  std::int32_t CheckKeySize(std::int32_t size) noexcept;
+
+  std::uint8_t* UserArea() noexcept { return userArea_.data(); }
+  const std::uint8_t* UserArea() const noexcept { return userArea_.data(); }
+
+ private:
+  void CheckReady() const;
+  void ScrambleFeedback() noexcept;
+  void ResetForAction(TProcessAction action);
+
+  // The modes (modes.cpp). Whole blocks first, then the tail of n < BS bytes.
+  void KeyStreamBlock();
+  void CodeTail(const std::uint8_t* source, std::uint8_t* dest, std::int64_t n);
+  void MacTail();
+  void ShiftFeedback(std::uint8_t c) noexcept;
+  void EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
+  void DecodeCTS(std::uint8_t* data, std::int64_t size);
+  void EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
+  void DecodeCBC(std::uint8_t* data, std::int64_t size);
+  void EncodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
+  void DecodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
+  void CodeOFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size);
+  void CodeECB(std::uint8_t* data, std::int64_t size, bool encrypt);
+  void MacCTS(const std::uint8_t* source, std::int64_t size);
+  void MacCBC(const std::uint8_t* source, std::int64_t size);
+  void MacCFB(const std::uint8_t* source, std::int64_t size);
+
+  std::int32_t keySize_;
+  std::int32_t blockSize_;
+  std::int32_t userSize_;
+  TSecureBytes buffer_;
+  TSecureBytes vector_;
+  TSecureBytes feedback_;
+  TSecureBytes userArea_;
+  std::uint32_t flags_ = 0;
+  TRef<THash> hashObject_;
+  const THashClass* hashClass_;
+};
+
+// The factory of a cipher class: a new T with a count of 0, keyed when a
+// passphrase is given. The key setup calls virtual routines, so it runs here,
+// after construction, rather than in the base constructor.
+template <class T>
+TCipher* NewCipher(std::string_view passphrase, TProtection* next) {
+  T* cipher = new T(next);
+  if (!passphrase.empty()) {
+    try {
+      cipher->InitKey(passphrase);
+    } catch (...) {
+      delete cipher;
+      throw;
+    }
+  }
+  return cipher;
+}
+
+}  // namespace vexo

@@ -1,0 +1,278 @@
+// The modes of operation and the cipher's side of the coding protocol.
+//
+// Notation in the comments: BS the block size, F the feedback register, B the
+// scratch block, E(X) and D(X) EncodeBlock and DecodeBlock in place. F is the
+// only state the modes keep; it carries over from block to block and from
+// call to call, so a run can be split over several calls.
+#include <algorithm>
+#include <cstring>
+
+#include "cipher/cipher.h"
+#include "protection/support.h"
+
+namespace vexo {
+
+namespace {
+
+// Decryption of cmCTS and cmCBC needs each ciphertext block after the block
+// has been decrypted in place; a group of blocks is copied aside here so the
+// cipher can decrypt the whole group in one call.
+constexpr std::int64_t GroupBytes = TCipher::MaxBlockSize;
+
+}  // namespace
+
+void TCipher::CheckReady() const {
+  if ((flags_ >> cfReady & 1) == 0) {
+    const std::string name(ClassType().Name);
+    throw ECipherException(ECipherException::NotInitialized,
+                           Format("%s is not initialized call Init() or InitKey() before.", name.c_str()));
+  }
+}
+
+// B := E(F), the key-stream block of every mode.
+void TCipher::KeyStreamBlock() {
+  std::memcpy(buffer_.data(), feedback_.data(), buffer_.size());
+  EncodeBlock(buffer_.data());
+}
+
+// The partial last block of cmCTS and cmCBC, both directions: the tail is
+// coded with the key stream and F absorbs the key-stream block.
+void TCipher::CodeTail(const std::uint8_t* source, std::uint8_t* dest, std::int64_t n) {
+  KeyStreamBlock();
+  XORBuffers(source, buffer_.data(), n, dest);
+  XORBuffers(buffer_.data(), feedback_.data(), blockSize_, feedback_.data());
+}
+
+// The partial last block of the block MAC modes: F moves exactly as in
+// CodeTail, but the tail's bytes themselves do not enter it.
+void TCipher::MacTail() {
+  KeyStreamBlock();
+  XORBuffers(buffer_.data(), feedback_.data(), blockSize_, feedback_.data());
+}
+
+// Shift F left by one byte and append C.
+void TCipher::ShiftFeedback(std::uint8_t c) noexcept {
+  std::uint8_t* f = feedback_.data();
+  std::memmove(f, f + 1, static_cast<std::size_t>(blockSize_ - 1));
+  f[blockSize_ - 1] = c;
+}
+
+void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  std::uint8_t* f = feedback_.data();
+  for (; size >= blockSize_; size -= blockSize_, source += blockSize_, dest += blockSize_) {
+    XORBuffers(source, f, blockSize_, dest);
+    EncodeBlock(dest);
+    XORBuffers(dest, f, blockSize_, f);
+  }
+  if (size > 0) CodeTail(source, dest, size);
+}
+
+void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
+  // Plain block i is D(C_i) xor F_i with F_(i+1) = C_i xor F_i: the D(C_i)
+  // do not depend on each other, so a whole group is decrypted at once.
+  std::uint8_t* f = feedback_.data();
+  std::uint8_t saved[GroupBytes];
+  const std::int64_t groupBlocks = std::max<std::int64_t>(1, GroupBytes / blockSize_);
+  while (size >= blockSize_) {
+    const std::int64_t blocks = std::min(size / blockSize_, groupBlocks);
+    const std::int64_t bytes = blocks * blockSize_;
+    std::memcpy(saved, data, static_cast<std::size_t>(bytes));
+    DecodeBlocks(data, blocks);
+    for (std::int64_t i = 0; i < bytes; i += blockSize_) {
+      XORBuffers(data + i, f, blockSize_, data + i);
+      XORBuffers(saved + i, f, blockSize_, f);
+    }
+    data += bytes;
+    size -= bytes;
+  }
+  if (size > 0) CodeTail(data, data, size);
+}
+
+void TCipher::EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  const std::uint8_t* previous = feedback_.data();
+  for (; size >= blockSize_; size -= blockSize_, source += blockSize_, dest += blockSize_) {
+    XORBuffers(source, previous, blockSize_, dest);
+    EncodeBlock(dest);
+    previous = dest;
+  }
+  // F takes the last ciphertext block of this call (and stays as it is when
+  // there was no whole block).
+  if (previous != feedback_.data()) std::memcpy(feedback_.data(), previous, feedback_.size());
+  if (size > 0) CodeTail(source, dest, size);
+}
+
+void TCipher::DecodeCBC(std::uint8_t* data, std::int64_t size) {
+  // Plain block i is D(C_i) xor C_(i-1), with F in place of C_(-1).
+  std::uint8_t* f = feedback_.data();
+  std::uint8_t saved[GroupBytes];
+  const std::int64_t groupBlocks = std::max<std::int64_t>(1, GroupBytes / blockSize_);
+  while (size >= blockSize_) {
+    const std::int64_t blocks = std::min(size / blockSize_, groupBlocks);
+    const std::int64_t bytes = blocks * blockSize_;
+    std::memcpy(saved, data, static_cast<std::size_t>(bytes));
+    DecodeBlocks(data, blocks);
+    XORBuffers(data, f, blockSize_, data);
+    for (std::int64_t i = blockSize_; i < bytes; i += blockSize_)
+      XORBuffers(data + i, saved + i - blockSize_, blockSize_, data + i);
+    std::memcpy(f, saved + bytes - blockSize_, feedback_.size());
+    data += bytes;
+    size -= bytes;
+  }
+  if (size > 0) CodeTail(data, data, size);
+}
+
+void TCipher::EncodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  for (std::int64_t i = 0; i < size; ++i) {
+    KeyStreamBlock();
+    const std::uint8_t c = source[i] ^ buffer_[0];
+    dest[i] = c;
+    ShiftFeedback(c);
+  }
+}
+
+void TCipher::DecodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  for (std::int64_t i = 0; i < size; ++i) {
+    KeyStreamBlock();
+    const std::uint8_t c = source[i];
+    ShiftFeedback(c);
+    dest[i] = c ^ buffer_[0];
+  }
+}
+
+void TCipher::CodeOFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  for (std::int64_t i = 0; i < size; ++i) {
+    KeyStreamBlock();
+    dest[i] = source[i] ^ buffer_[0];
+    ShiftFeedback(buffer_[0]);
+  }
+}
+
+void TCipher::CodeECB(std::uint8_t* data, std::int64_t size, bool encrypt) {
+  const std::int64_t blocks = size / blockSize_;
+  if (encrypt) {
+    for (std::int64_t i = 0; i < blocks; ++i) EncodeBlock(data + i * blockSize_);
+  } else {
+    DecodeBlocks(data, blocks);
+  }
+  // A partial last block is coded with the key-stream block E(F), in both
+  // directions alike. cmECB never changes F, so decryption from the same F
+  // (every run starts from the initial vector) finds the same key stream and
+  // restores the tail; F itself stays untouched, as the mode promises.
+  const std::int64_t tail = size - blocks * blockSize_;
+  if (tail > 0) {
+    std::uint8_t* rest = data + blocks * blockSize_;
+    KeyStreamBlock();
+    XORBuffers(rest, buffer_.data(), tail, rest);
+  }
+}
+
+void TCipher::MacCTS(const std::uint8_t* source, std::int64_t size) {
+  std::uint8_t* f = feedback_.data();
+  std::uint8_t* b = buffer_.data();
+  for (; size >= blockSize_; size -= blockSize_, source += blockSize_) {
+    XORBuffers(source, f, blockSize_, b);
+    EncodeBlock(b);
+    XORBuffers(b, f, blockSize_, f);
+  }
+  if (size > 0) MacTail();
+}
+
+void TCipher::MacCBC(const std::uint8_t* source, std::int64_t size) {
+  std::uint8_t* f = feedback_.data();
+  std::uint8_t* b = buffer_.data();
+  for (; size >= blockSize_; size -= blockSize_, source += blockSize_) {
+    XORBuffers(source, f, blockSize_, b);
+    EncodeBlock(b);
+    std::memcpy(f, b, feedback_.size());
+  }
+  if (size > 0) MacTail();
+}
+
+void TCipher::MacCFB(const std::uint8_t* source, std::int64_t size) {
+  for (std::int64_t i = 0; i < size; ++i) {
+    KeyStreamBlock();
+    ShiftFeedback(source[i] ^ buffer_[0]);
+  }
+}
+
+void TCipher::EncodeData(const void* source, void* dest, std::int64_t size) {
+  CheckReady();
+  if (size <= 0 || blockSize_ <= 0) return;
+  const auto* src = static_cast<const std::uint8_t*>(source);
+  auto* dst = static_cast<std::uint8_t*>(dest);
+  switch (Mode) {
+    case cmCTS: EncodeCTS(src, dst, size); break;
+    case cmCBC: EncodeCBC(src, dst, size); break;
+    case cmCFB: EncodeCFB(src, dst, size); break;
+    case cmOFB: CodeOFB(src, dst, size); break;
+    case cmECB:
+      if (dst != src) std::memcpy(dst, src, static_cast<std::size_t>(size));
+      CodeECB(dst, size, true);
+      break;
+    case cmCTSMAC: MacCTS(src, size); break;
+    case cmCBCMAC: MacCBC(src, size); break;
+    case cmCFBMAC: MacCFB(src, size); break;
+    default: break;  // no such mode: nothing is coded
+  }
+}
+
+void TCipher::DecodeData(const void* source, void* dest, std::int64_t size) {
+  CheckReady();
+  if (size <= 0 || blockSize_ <= 0) return;
+  const auto* src = static_cast<const std::uint8_t*>(source);
+  auto* dst = static_cast<std::uint8_t*>(dest);
+  // The whole-block decrypting modes work in place on Dest.
+  const auto copyToDest = [&] {
+    if (dst != src) std::memcpy(dst, src, static_cast<std::size_t>(size));
+  };
+  switch (Mode) {
+    case cmCTS: copyToDest(); DecodeCTS(dst, size); break;
+    case cmCBC: copyToDest(); DecodeCBC(dst, size); break;
+    case cmCFB: DecodeCFB(src, dst, size); break;
+    case cmOFB: CodeOFB(src, dst, size); break;
+    case cmECB: copyToDest(); CodeECB(dst, size, false); break;
+    case cmCTSMAC: MacCTS(src, size); break;
+    case cmCBCMAC: MacCBC(src, size); break;
+    case cmCFBMAC: MacCFB(src, size); break;
+    default: break;
+  }
+}
+
+void TCipher::ScrambleFeedback() noexcept {
+  RandomizeBuffer(TimeSeed(), feedback_.data(), blockSize_);
+}
+
+// At both ends of a run: actCalc keeps F (a MAC run accumulates in it),
+// actErase replaces F by clock-dependent bytes so the result cannot be
+// decrypted, and every other action returns F to the initial vector.
+void TCipher::ResetForAction(TProcessAction action) {
+  if (action == actCalc) return;
+  if (action == actErase)
+    ScrambleFeedback();
+  else
+    Reset();
+}
+
+void TCipher::BeginProcess(TProcessAction action) {
+  CheckReady();
+  ResetForAction(action);
+  TProtection::BeginProcess(action);
+}
+
+void TCipher::EndProcess(TProcessAction action) {
+  TProtection::EndProcess(action);
+  ResetForAction(action);
+}
+
+void TCipher::ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) {
+  // Decoding undoes a chain in reverse: this object first, then Next.
+  if (action == actDecode) {
+    if (Actions.Contains(action)) DecodeData(buffer, buffer, size);
+    TProtection::ProcessChunk(buffer, size, action);
+    return;
+  }
+  TProtection::ProcessChunk(buffer, size, action);
+  if (Actions.Contains(action)) EncodeData(buffer, buffer, size);
+}
+
+}  // namespace vexo

@@ -1,0 +1,48 @@
+// TCipher_Blowfish: the published Blowfish block cipher. 64-bit block, 16
+// Feistel rounds, an 18-word P-array and four key-dependent 256-word S-boxes,
+// keys of up to 56 bytes. It is the default cipher class of the framework.
+#pragma once
+
+#include <cstdint>
+
+#include "cipher/cipher.h"
+
+namespace vexo {
+
+class TCipher_Blowfish : public TCipher {
+ public:
+  explicit TCipher_Blowfish(TProtection* next = nullptr);
+
+  static const TCipherClass& StaticClass() noexcept;
+  const TCipherClass& ClassType() const noexcept override { return StaticClass(); }
+
+  void EncodeBlock(void* block) override;
+  void DecodeBlock(void* block) override;
+  void DecodeBlocks(void* blocks, std::int64_t count) override;
+  void Init(const void* key, std::int32_t size, const void* iv = nullptr) override;
+
+  // The block routines work on the key-schedule area: S1..S4 in words
+  // 0..1023, P1..P18 in words 1024..1041.
+  struct TBlockRoutines {
+    void (*Encode)(const std::uint32_t* tables, void* block) noexcept;
+    void (*Decode)(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept;
+  };
+  // Two interchangeable pairs with identical results: one reverses the bytes
+  // of the block's big-endian words with the processor's byte-swap
+  // instruction, the other by exchanging the two low bytes, rotating by 16
+  // bits and exchanging them again, for processors without that instruction.
+  static const TBlockRoutines SwapInstructionRoutines;
+  static const TBlockRoutines ExchangeRotateRoutines;
+
+  // Installs a pair for the class as a whole, every instance included; the
+  // cipher framework's start-up chooses it by the processor class.
+  static void UseBlockRoutines(const TBlockRoutines& routines) noexcept { routines_ = routines; }
+  static const TBlockRoutines& BlockRoutines() noexcept { return routines_; }
+
+ private:
+  std::uint32_t* Tables() noexcept;
+
+  static TBlockRoutines routines_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,128 @@
+#include "hash/hash.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "hash/mac.h"
+#include "protection/secure_bytes.h"
+#include "protection/support.h"
+
+namespace vexo {
+
+TRef<THash> THashClass::Create(TProtection* next) const {
+  return Factory != nullptr ? TRef<THash>(Factory(next)) : TRef<THash>();
+}
+
+const THashClass& THash::StaticClass() noexcept {
+  static const THashClass info{{"THash", &TProtection::StaticClass()}, 0, TestPattern.data(), nullptr};
+  return info;
+}
+
+THash::THash(TProtection* next) : TProtection(next) {}
+
+void THash::Start() { NotifyChain(true); }
+
+void THash::Feed(const void*, std::int64_t) {}
+
+void THash::Finish() { NotifyChain(false); }
+
+std::uint8_t* THash::DigestBytes() noexcept {
+  // The base has a digest size of 0, so no byte behind this address is ever
+  // read or written through it.
+  return const_cast<std::uint8_t*>(TestPattern.data());
+}
+
+void THash::NotifyChain(bool starting) {
+  TProtection* next = Next();
+  if (next == nullptr) return;
+  if (IsObjectOf(next, TMAC::StaticClass())) {
+    auto* mac = static_cast<TMAC*>(next);
+    if (starting)
+      mac->HashStarted(this);
+    else
+      mac->HashFinished(this);
+    return;
+  }
+  if (!starting) next->ProcessBuffer(DigestBytes(), DigestSize(), actOneWay);
+}
+
+void THash::BeginProcess(TProcessAction action) {
+  Start();
+  // A digest register filled from the clock makes the key stream, and with
+  // it the erased data, unrecoverable.
+  if (action == actErase) RandomizeBuffer(TimeSeed(), DigestBytes(), DigestSize());
+  TProtection::BeginProcess(action);
+}
+
+void THash::EndProcess(TProcessAction action) {
+  TProtection::EndProcess(action);
+  // After a digest run the digest is kept; after a coding run the key stream
+  // is discarded.
+  if (action == actCalc)
+    Finish();
+  else
+    Start();
+}
+
+void THash::ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) {
+  if (action != actDecode) TProtection::ProcessChunk(buffer, size, action);
+  if (Actions.Contains(action)) {
+    if (buffer == nullptr) return;
+    auto* data = static_cast<std::uint8_t*>(buffer);
+    switch (action) {
+      case actCalc:
+        Feed(data, size);
+        break;
+      case actOneWay:
+      case actErase:
+        ReplaceByDigests(data, size);
+        break;
+      default:
+        XorWithKeyStream(data, size);
+        break;
+    }
+  }
+  if (action == actDecode) TProtection::ProcessChunk(buffer, size, action);
+}
+
+namespace {
+
+// Coding advances in digest-sized pieces; a class without a digest would
+// never advance, so it refuses instead of leaving the data uncoded.
+std::int64_t CodingStep(const THash& hash) {
+  const std::int32_t step = hash.DigestSize();
+  if (step <= 0)
+    throw EProtection(Format("%s has no digest and cannot code data.", std::string(hash.ClassType().Name).c_str()));
+  return step;
+}
+
+}  // namespace
+
+// Each piece becomes the start of the running digest after absorbing it.
+void THash::ReplaceByDigests(std::uint8_t* data, std::int64_t size) {
+  const std::int64_t step = CodingStep(*this);
+  for (std::int64_t offset = 0; offset < size; offset += step) {
+    const std::int64_t n = std::min(step, size - offset);
+    Feed(data + offset, n);
+    Finish();
+    std::memcpy(data + offset, DigestBytes(), static_cast<std::size_t>(n));
+  }
+}
+
+// The key stream is the sequence of digests of the running state, each
+// absorbing the one before it; encoding and decoding are the same XOR.
+void THash::XorWithKeyStream(std::uint8_t* data, std::int64_t size) {
+  const std::int64_t step = CodingStep(*this);
+  // The digest is fed from a copy, so that no Feed reads the storage it is
+  // about to change.
+  TSecureBytes previous(static_cast<std::size_t>(step));
+  for (std::int64_t offset = 0; offset < size; offset += step) {
+    const std::int64_t n = std::min(step, size - offset);
+    std::memcpy(previous.data(), DigestBytes(), previous.size());
+    Feed(previous.data(), step);
+    Finish();
+    XORBuffers(data + offset, DigestBytes(), n, data + offset);
+  }
+}
+
+}  // namespace vexo

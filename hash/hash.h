@@ -1,0 +1,68 @@
+// THash: the base of every hash and checksum. A hash is a protection object:
+// in a coding run it either digests the data (actCalc) or codes the data in
+// place with its digest function (the other actions). Its own interface is
+// block-oriented: Start, Feed any number of times, Finish, then read the
+// digest bytes, which are the object's own writable digest storage.
+#pragma once
+
+#include <cstdint>
+
+#include "protection/object.h"
+#include "protection/protection.h"
+
+namespace vexo {
+
+class THash;
+
+// The class-level answers of a hash class, asked without an instance.
+struct THashClass : TClassInfo {
+  std::int32_t DigestSize = 0;                     // bytes; 0 for the abstract bases
+  const std::uint8_t* KnownAnswer = nullptr;       // DigestSize bytes (THash itself: TestPattern)
+  THash* (*Factory)(TProtection* next) = nullptr;  // new instance with count 0; nullptr for abstract bases
+
+  // A new instance chained to Next, or none for an abstract base.
+  TRef<THash> Create(TProtection* next = nullptr) const;
+};
+
+// The factory of a concrete hash class's descriptor.
+template <class T>
+THash* NewHash(TProtection* next) {
+  return new T(next);
+}
+
+class THash : public TProtection {
+ public:
+  explicit THash(TProtection* next = nullptr);
+
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+
+  // Resets the state to the class's initial values, then NotifyChain(true).
+  virtual void Start();
+  // Absorbs Size bytes; a size of 0 or less does nothing.
+  virtual void Feed(const void* data, std::int64_t size);
+  // Pads and compresses the last block into the digest storage, then
+  // NotifyChain(false). The object is not restarted: a later Feed continues
+  // from the finished state.
+  virtual void Finish();
+  // The object's own digest storage, DigestSize bytes, valid after Finish.
+  virtual std::uint8_t* DigestBytes() noexcept;
+
+  std::int32_t DigestSize() const noexcept { return ClassType().DigestSize; }
+  const std::uint8_t* KnownAnswer() const noexcept { return ClassType().KnownAnswer; }
+
+  // Tells the chained object that a digest starts or is finished: a MAC mixes
+  // in its key or codes the digest; any other object codes the fresh digest
+  // in place (actOneWay).
+  void NotifyChain(bool starting);
+
+  void BeginProcess(TProcessAction action) override;
+  void EndProcess(TProcessAction action) override;
+  void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) override;
+
+ private:
+  void ReplaceByDigests(std::uint8_t* data, std::int64_t size);
+  void XorWithKeyStream(std::uint8_t* data, std::int64_t size);
+};
+
+}  // namespace vexo

@@ -1,0 +1,48 @@
+#include "hash/hash_registry.h"
+
+#include <memory>
+
+#include "hash/md4.h"
+#include "hash/md5.h"
+#include "hash/ripemd.h"
+#include "hash/sha.h"
+#include "protection/support.h"
+
+namespace vexo {
+
+namespace {
+
+// No module of this program is ever unloaded, so the registry needs no
+// unload notification: every class it holds lives as long as the program.
+std::unique_ptr<TClassRegistry<THashClass>>& RegistrySlot() {
+  static std::unique_ptr<TClassRegistry<THashClass>> registry;
+  return registry;
+}
+
+}  // namespace
+
+TClassRegistry<THashClass>& HashRegistry() {
+  auto& slot = RegistrySlot();
+  if (!slot) slot = std::make_unique<TClassRegistry<THashClass>>();
+  return *slot;
+}
+
+const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
+
+void InitHashFramework() {
+  ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
+
+  auto& registry = HashRegistry();
+  registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");
+  registry.Register(&THash_MD5::StaticClass(), "Message Digest 5", "Hash");
+  registry.Register(&THash_SHA::StaticClass(), "Secure Hash Algorithm", "Hash");
+  registry.Register(&THash_SHA1::StaticClass(), "Secure Hash Algorithm 1", "Hash");
+  registry.Register(&THash_RipeMD128::StaticClass(), "Ripe Message Digest 128", "Hash");
+  registry.Register(&THash_RipeMD160::StaticClass(), "Ripe Message Digest 160", "Hash");
+  registry.Register(&THash_RipeMD256::StaticClass(), "Ripe Message Digest 256", "Hash");
+  registry.Register(&THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", "Hash");
+}
+
+void DoneHashFramework() { RegistrySlot().reset(); }
+
+}  // namespace vexo

@@ -1,0 +1,154 @@
+#include "hash/md4.h"
+
+#include <cstring>
+
+#include "protection/bytes.h"
+
+namespace vexo {
+
+namespace {
+
+// The digest of TestPattern.
+constexpr std::uint8_t KnownAnswerMD4[16] = {0x25, 0xea, 0xbf, 0xcc, 0x8c, 0xc9, 0x6f, 0xd9,
+                                             0x2d, 0xcf, 0x7e, 0xbd, 0x7f, 0x87, 0x7c, 0x7c};
+
+inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
+inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
+inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+
+constexpr std::uint32_t K2 = 0x5A827999;  // 2^30 * sqrt(2)
+constexpr std::uint32_t K3 = 0x6ED9EBA1;  // 2^30 * sqrt(3)
+
+#define MD4_STEP(f, k, a, b, c, d, x, s) a = RotateLeft(a + f(b, c, d) + (x) + (k), s)
+
+}  // namespace
+
+const THashClass& THash_MD4::StaticClass() noexcept {
+  static const THashClass info{{"THash_MD4", &THash::StaticClass()}, 16, KnownAnswerMD4, &NewHash<THash_MD4>};
+  return info;
+}
+
+THash_MD4::~THash_MD4() {
+  SecureZero(State, sizeof State);
+  SecureZero(Block, sizeof Block);
+  ByteCount = 0;
+}
+
+void THash_MD4::StartWith(const std::uint32_t (&initial)[10]) {
+  ByteCount = 0;
+  std::memset(Block, 0, sizeof Block);
+  std::memcpy(State, initial, sizeof State);
+  NotifyChain(true);
+}
+
+void THash_MD4::Start() { StartWith(CommonInitialState); }
+
+std::uint8_t* THash_MD4::DigestBytes() noexcept { return reinterpret_cast<std::uint8_t*>(State); }
+
+void THash_MD4::Feed(const void* data, std::int64_t size) {
+  if (size <= 0) return;
+  auto* p = static_cast<const std::uint8_t*>(data);
+  const auto filled = static_cast<std::int64_t>(ByteCount % BlockSize);
+  ByteCount += static_cast<std::uint64_t>(size);
+  if (filled > 0) {
+    const std::int64_t room = BlockSize - filled;
+    if (size < room) {
+      std::memcpy(Block + filled, p, static_cast<std::size_t>(size));
+      return;
+    }
+    std::memcpy(Block + filled, p, static_cast<std::size_t>(room));
+    Transform(Block);
+    p += room;
+    size -= room;
+  }
+  // Whole blocks are compressed where they lie; only the rest is buffered.
+  for (; size >= BlockSize; p += BlockSize, size -= BlockSize) Transform(p);
+  if (size > 0) std::memcpy(Block, p, static_cast<std::size_t>(size));
+}
+
+void THash_MD4::PadAndCompress(bool bigEndianLength) {
+  auto i = static_cast<std::size_t>(ByteCount % BlockSize);
+  Block[i++] = 0x80;
+  if (i > BlockSize - 8) {
+    std::memset(Block + i, 0, BlockSize - i);
+    Transform(Block);
+    i = 0;
+  }
+  std::memset(Block + i, 0, BlockSize - i);
+  const std::uint64_t bits = ByteCount * 8;
+  if (bigEndianLength)
+    StoreBE64(Block + BlockSize - 8, bits);
+  else
+    StoreLE64(Block + BlockSize - 8, bits);
+  Transform(Block);
+  SecureZero(Block, sizeof Block);
+}
+
+void THash_MD4::Finish() {
+  PadAndCompress(false);
+  NotifyChain(false);
+}
+
+void THash_MD4::Transform(const std::uint8_t* block) {
+  std::uint32_t x[16];
+  for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
+  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+
+  MD4_STEP(F, 0, a, b, c, d, x[0], 3);
+  MD4_STEP(F, 0, d, a, b, c, x[1], 7);
+  MD4_STEP(F, 0, c, d, a, b, x[2], 11);
+  MD4_STEP(F, 0, b, c, d, a, x[3], 19);
+  MD4_STEP(F, 0, a, b, c, d, x[4], 3);
+  MD4_STEP(F, 0, d, a, b, c, x[5], 7);
+  MD4_STEP(F, 0, c, d, a, b, x[6], 11);
+  MD4_STEP(F, 0, b, c, d, a, x[7], 19);
+  MD4_STEP(F, 0, a, b, c, d, x[8], 3);
+  MD4_STEP(F, 0, d, a, b, c, x[9], 7);
+  MD4_STEP(F, 0, c, d, a, b, x[10], 11);
+  MD4_STEP(F, 0, b, c, d, a, x[11], 19);
+  MD4_STEP(F, 0, a, b, c, d, x[12], 3);
+  MD4_STEP(F, 0, d, a, b, c, x[13], 7);
+  MD4_STEP(F, 0, c, d, a, b, x[14], 11);
+  MD4_STEP(F, 0, b, c, d, a, x[15], 19);
+
+  MD4_STEP(G, K2, a, b, c, d, x[0], 3);
+  MD4_STEP(G, K2, d, a, b, c, x[4], 5);
+  MD4_STEP(G, K2, c, d, a, b, x[8], 9);
+  MD4_STEP(G, K2, b, c, d, a, x[12], 13);
+  MD4_STEP(G, K2, a, b, c, d, x[1], 3);
+  MD4_STEP(G, K2, d, a, b, c, x[5], 5);
+  MD4_STEP(G, K2, c, d, a, b, x[9], 9);
+  MD4_STEP(G, K2, b, c, d, a, x[13], 13);
+  MD4_STEP(G, K2, a, b, c, d, x[2], 3);
+  MD4_STEP(G, K2, d, a, b, c, x[6], 5);
+  MD4_STEP(G, K2, c, d, a, b, x[10], 9);
+  MD4_STEP(G, K2, b, c, d, a, x[14], 13);
+  MD4_STEP(G, K2, a, b, c, d, x[3], 3);
+  MD4_STEP(G, K2, d, a, b, c, x[7], 5);
+  MD4_STEP(G, K2, c, d, a, b, x[11], 9);
+  MD4_STEP(G, K2, b, c, d, a, x[15], 13);
+
+  MD4_STEP(H, K3, a, b, c, d, x[0], 3);
+  MD4_STEP(H, K3, d, a, b, c, x[8], 9);
+  MD4_STEP(H, K3, c, d, a, b, x[4], 11);
+  MD4_STEP(H, K3, b, c, d, a, x[12], 15);
+  MD4_STEP(H, K3, a, b, c, d, x[2], 3);
+  MD4_STEP(H, K3, d, a, b, c, x[10], 9);
+  MD4_STEP(H, K3, c, d, a, b, x[6], 11);
+  MD4_STEP(H, K3, b, c, d, a, x[14], 15);
+  MD4_STEP(H, K3, a, b, c, d, x[1], 3);
+  MD4_STEP(H, K3, d, a, b, c, x[9], 9);
+  MD4_STEP(H, K3, c, d, a, b, x[5], 11);
+  MD4_STEP(H, K3, b, c, d, a, x[13], 15);
+  MD4_STEP(H, K3, a, b, c, d, x[3], 3);
+  MD4_STEP(H, K3, d, a, b, c, x[11], 9);
+  MD4_STEP(H, K3, c, d, a, b, x[7], 11);
+  MD4_STEP(H, K3, b, c, d, a, x[15], 15);
+
+  State[0] += a;
+  State[1] += b;
+  State[2] += c;
+  State[3] += d;
+}
+
+}  // namespace vexo

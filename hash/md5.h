@@ -1,0 +1,16 @@
+// MD5: the MD4 machinery with the four-round MD5 compression.
+#pragma once
+
+#include "hash/md4.h"
+
+namespace vexo {
+
+class THash_MD5 : public THash_MD4 {
+ public:
+  using THash_MD4::THash_MD4;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  void Transform(const std::uint8_t* block) override;
+};
+
+}  // namespace vexo

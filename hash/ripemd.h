@@ -1,0 +1,47 @@
+// The RIPEMD members of the MD4 family: RIPEMD-128, -160, -256 and -320.
+// Each is two parallel lines of steps over one block; the 128 and 160 bit
+// members combine the lines at the end, the 256 and 320 bit members keep
+// them apart (exchanging one register after each round) and so double the
+// state. RIPEMD-256 is the framework's default hash class.
+#pragma once
+
+#include "hash/md4.h"
+
+namespace vexo {
+
+class THash_RipeMD128 : public THash_MD4 {
+ public:
+  using THash_MD4::THash_MD4;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  void Transform(const std::uint8_t* block) override;
+};
+
+class THash_RipeMD160 : public THash_MD4 {
+ public:
+  using THash_MD4::THash_MD4;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  void Transform(const std::uint8_t* block) override;
+};
+
+class THash_RipeMD256 : public THash_MD4 {
+ public:
+  using THash_MD4::THash_MD4;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  // Its own initial values: the right line starts from words 5 to 8 of the
+  // common ones.
+  void Start() override;
+  void Transform(const std::uint8_t* block) override;
+};
+
+class THash_RipeMD320 : public THash_MD4 {
+ public:
+  using THash_MD4::THash_MD4;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  void Transform(const std::uint8_t* block) override;
+};
+
+}  // namespace vexo

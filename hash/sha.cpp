@@ -1,0 +1,116 @@
+#include "hash/sha.h"
+
+#include "protection/bytes.h"
+#include "protection/support.h"
+
+namespace vexo {
+
+namespace {
+
+// The digests of TestPattern.
+constexpr std::uint8_t KnownAnswerSHA[20] = {0xdc, 0x1f, 0x7d, 0x7c, 0x96, 0xdd, 0xc7, 0xfc, 0x4d, 0x0a,
+                                             0xf2, 0xcc, 0x12, 0xe7, 0xf7, 0x66, 0x5b, 0xb1, 0x85, 0xac};
+constexpr std::uint8_t KnownAnswerSHA1[20] = {0x9a, 0x01, 0x2e, 0x63, 0x96, 0x2a, 0x92, 0xeb, 0xd8, 0x2e,
+                                              0xf0, 0xbc, 0x1c, 0xa4, 0x51, 0x6a, 0x08, 0x69, 0x2e, 0x68};
+
+// The integer parts of 2^30 times the square roots of 2, 3, 5 and 10.
+constexpr std::uint32_t K1 = 0x5A827999, K2 = 0x6ED9EBA1, K3 = 0x8F1BBCDC, K4 = 0xCA62C1D6;
+
+inline std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
+inline std::uint32_t Parity(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
+
+template <std::uint32_t (*ReadWord)(const void*)>
+inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+  for (int t = 0; t < 16; ++t) w[t] = ReadWord(block + 4 * t);
+  if (rotate) {
+    for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+  } else {
+    for (int t = 16; t < 80; ++t) w[t] = w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16];
+  }
+}
+
+inline std::uint32_t LoadBE32XRX(const void* p) { return SwapIntegerXRX(LoadLE32(p)); }
+
+// One step: E takes the new value, B turns by 30 bits; five steps with the
+// register names rotated bring the names back to where they started.
+#define SHA_STEP(f, k, a, b, c, d, e, w)               \
+  do {                                                 \
+    e += RotateLeft(a, 5) + f(b, c, d) + (w) + (k);    \
+    b = RotateLeft(b, 30);                             \
+  } while (0)
+#define SHA_STEPS5(f, k, t)                    \
+  do {                                         \
+    SHA_STEP(f, k, a, b, c, d, e, w[(t) + 0]); \
+    SHA_STEP(f, k, e, a, b, c, d, w[(t) + 1]); \
+    SHA_STEP(f, k, d, e, a, b, c, w[(t) + 2]); \
+    SHA_STEP(f, k, c, d, e, a, b, w[(t) + 3]); \
+    SHA_STEP(f, k, b, c, d, e, a, w[(t) + 4]); \
+  } while (0)
+
+}  // namespace
+
+void ShaScheduleBSwap(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+  ExpandSchedule<LoadBE32>(w, block, rotate);
+}
+
+void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+  ExpandSchedule<LoadBE32XRX>(w, block, rotate);
+}
+
+TShaScheduleProc ShaSchedule = ShaScheduleBSwap;
+
+const THashClass& THash_SHA::StaticClass() noexcept {
+  static const THashClass info{{"THash_SHA", &THash_RipeMD160::StaticClass()}, 20, KnownAnswerSHA, &NewHash<THash_SHA>};
+  return info;
+}
+
+const THashClass& THash_SHA1::StaticClass() noexcept {
+  static const THashClass info{{"THash_SHA1", &THash_SHA::StaticClass()}, 20, KnownAnswerSHA1, &NewHash<THash_SHA1>};
+  return info;
+}
+
+void THash_SHA1::Start() {
+  UseRotation = true;
+  THash_SHA::Start();
+}
+
+void THash_SHA::Finish() {
+  PadAndCompress(true);
+  SwapIntegerBuffer(State, State, 5);
+  NotifyChain(false);
+}
+
+void THash_SHA::Transform(const std::uint8_t* block) {
+  std::uint32_t w[80];
+  ShaSchedule(w, block, UseRotation);
+  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
+
+  SHA_STEPS5(Choose, K1, 0);
+  SHA_STEPS5(Choose, K1, 5);
+  SHA_STEPS5(Choose, K1, 10);
+  SHA_STEPS5(Choose, K1, 15);
+
+  SHA_STEPS5(Parity, K2, 20);
+  SHA_STEPS5(Parity, K2, 25);
+  SHA_STEPS5(Parity, K2, 30);
+  SHA_STEPS5(Parity, K2, 35);
+
+  SHA_STEPS5(Majority, K3, 40);
+  SHA_STEPS5(Majority, K3, 45);
+  SHA_STEPS5(Majority, K3, 50);
+  SHA_STEPS5(Majority, K3, 55);
+
+  SHA_STEPS5(Parity, K4, 60);
+  SHA_STEPS5(Parity, K4, 65);
+  SHA_STEPS5(Parity, K4, 70);
+  SHA_STEPS5(Parity, K4, 75);
+
+  State[0] += a;
+  State[1] += b;
+  State[2] += c;
+  State[3] += d;
+  State[4] += e;
+}
+
+}  // namespace vexo

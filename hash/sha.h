@@ -1,0 +1,48 @@
+// SHA as first published (1993, no rotation in the message schedule) and
+// SHA-1: the MD4 machinery with a big-endian length field and big-endian
+// digest words. Both share one compression and differ in the schedule only.
+#pragma once
+
+#include <cstdint>
+
+#include "hash/ripemd.h"
+
+namespace vexo {
+
+// Expands a 64-byte block into the 80 schedule words of W, each new word
+// rotated left by one bit when Rotate is true (SHA-1) and not (SHA).
+using TShaScheduleProc = void (*)(std::uint32_t* w, const std::uint8_t* block, bool rotate);
+
+// The schedule routine of THash_SHA and THash_SHA1, chosen by
+// InitHashFramework. Its two implementations give identical results: they
+// read the big-endian block words with the byte-swap instruction, or by
+// exchange-rotate-exchange.
+extern TShaScheduleProc ShaSchedule;
+void ShaScheduleBSwap(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept;
+void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept;
+
+// Derives from THash_RipeMD160 for its digest size of 20 only.
+class THash_SHA : public THash_RipeMD160 {
+ public:
+  using THash_RipeMD160::THash_RipeMD160;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  // Pads with the big-endian bit length and turns the state words into the
+  // big-endian digest, in place.
+  void Finish() override;
+  void Transform(const std::uint8_t* block) override;
+
+ protected:
+  // False: the 1993 schedule. Only THash_SHA1::Start sets it.
+  bool UseRotation = false;
+};
+
+class THash_SHA1 : public THash_SHA {
+ public:
+  using THash_SHA::THash_SHA;
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  void Start() override;
+};
+
+}  // namespace vexo

@@ -1,0 +1,27 @@
+// Starts the frameworks once for the whole test program, in the program's
+// order (support routines, hash framework, cipher framework), and shuts
+// them down in reverse.
+#include <gtest/gtest.h>
+
+#include "cipher/cipher_registry.h"
+#include "hash/hash_registry.h"
+#include "protection/support.h"
+
+namespace {
+
+class FrameworkEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    vexo::InitSupport();
+    vexo::InitHashFramework();
+    vexo::InitCipherFramework();
+  }
+  void TearDown() override {
+    vexo::DoneCipherFramework();
+    vexo::DoneHashFramework();
+  }
+};
+
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
+
+}  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Prints the step lines of the RIPEMD compression functions in hash/ripemd.cpp.
+
+The message-word orders follow the designers' rule: the left line uses rho^j
+in round j, the right line rho^j(pi(i)) with pi(i) = 9i + 5 mod 16. The shift
+amounts are the designers' published tables. Each step names its registers as
+the reference description does: with the register variables v0..vn-1 fixed,
+step k of a line (0 to 79) works on the list rotated right by k.
+
+Usage: tools/gen_ripemd_steps.py 128|160|256|320
+"""
+import sys
+
+RHO = [7, 4, 13, 1, 10, 6, 15, 3, 12, 0, 9, 5, 2, 14, 11, 8]
+SHIFT_LEFT = [
+    [11, 14, 15, 12, 5, 8, 7, 9, 11, 13, 14, 15, 6, 7, 9, 8],
+    [7, 6, 8, 13, 11, 9, 7, 15, 7, 12, 15, 9, 11, 7, 13, 12],
+    [11, 13, 6, 7, 14, 9, 13, 15, 14, 8, 13, 6, 5, 12, 7, 5],
+    [11, 12, 14, 15, 14, 15, 9, 8, 9, 14, 5, 6, 8, 6, 5, 12],
+    [9, 15, 5, 11, 6, 8, 13, 12, 5, 12, 13, 14, 11, 8, 5, 6],
+]
+SHIFT_RIGHT = [
+    [8, 9, 9, 11, 13, 15, 15, 5, 7, 7, 8, 11, 14, 14, 12, 6],
+    [9, 13, 15, 7, 12, 8, 9, 11, 7, 7, 12, 7, 6, 15, 13, 11],
+    [9, 7, 15, 11, 8, 6, 6, 14, 12, 13, 5, 14, 13, 13, 7, 5],
+    [15, 5, 8, 11, 14, 14, 6, 14, 6, 9, 12, 9, 12, 5, 15, 8],
+    [8, 5, 12, 9, 12, 5, 14, 6, 8, 13, 6, 5, 15, 13, 11, 11],
+]
+
+
+def order(round_index, right):
+    words = [(9 * i + 5) % 16 if right else i for i in range(16)]
+    for _ in range(round_index):
+        words = [RHO[w] for w in words]
+    return words
+
+
+def round_lines(width, round_index, right, names):
+    rounds = 4 if width in (128, 256) else 5
+    f = rounds - round_index if right else round_index + 1
+    step = 'RMD{}'.format(5 if width in (160, 320) else 4)
+    shifts = (SHIFT_RIGHT if right else SHIFT_LEFT)[round_index]
+    side = 'R' if right else 'L'
+    # The four-round members end their right line with the constant 0, as the
+    # five-round members do: KR4.
+    constant = 'K{}{}'.format(side, 4 if right and round_index == rounds - 1 else round_index)
+    lines = []
+    for i, w in enumerate(order(round_index, right)):
+        n, k = len(names), 16 * round_index + i
+        regs = [names[(j - k) % n] for j in range(n)]
+        lines.append('  {}(F{}, {}, {}, x[{:2}], {:2});'.format(step, f, constant, ', '.join(regs), w, shifts[i]))
+    return lines
+
+
+def main():
+    width = int(sys.argv[1])
+    regs = 4 if width in (128, 256) else 5
+    left = ['a', 'b', 'c', 'd', 'e'][:regs]
+    right = [r + '2' for r in left]
+    rounds = 4 if regs == 4 else 5
+    swaps = 'abcde'  # the register exchanged after each round
+    for j in range(rounds):
+        print('  // Round {}'.format(j + 1))
+        for line in round_lines(width, j, False, left):
+            print(line)
+        if width in (256, 320):
+            for line in round_lines(width, j, True, right):
+                print(line)
+            print('  std::swap({0}, {0}2);'.format(swaps[j]))
+    if width in (128, 160):
+        print('  // Parallel line')
+        for j in range(rounds):
+            for line in round_lines(width, j, True, right):
+                print(line)
+
+
+if __name__ == '__main__':
+    main()
