@@ -105,6 +105,12 @@ class TCipher : public TProtection {
   // Decrypts Count consecutive blocks in place, as Count calls of DecodeBlock
   // would. Ciphers override it to work on several independent blocks at once.
   virtual void DecodeBlocks(void* blocks, std::int64_t count);
+  // Encrypts Count whole blocks from Source to Dest (which may be the same)
+  // with the chaining of cmCTS (DoubleFeedback: C := E(P xor F), F := C xor F)
+  // or of cmCBC (C := E(P xor F), F := C), as the loop of EncodeBlock calls
+  // here does. Ciphers override it to keep F in registers from block to block.
+  virtual void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                           bool doubleFeedback);
   // Key schedule from Size raw key bytes, then FinishSetup(IV). Every
   // override starts with CheckKeySize.
   virtual void Init(const void* key, std::int32_t size, const void* iv = nullptr);

@@ -57,14 +57,25 @@ void TCipher::ShiftFeedback(std::uint8_t c) noexcept {
   f[blockSize_ - 1] = c;
 }
 
-void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
-  std::uint8_t* f = feedback_.data();
-  for (; size >= blockSize_; size -= blockSize_, source += blockSize_, dest += blockSize_) {
-    XORBuffers(source, f, blockSize_, dest);
-    EncodeBlock(dest);
-    XORBuffers(dest, f, blockSize_, f);
+void TCipher::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) {
+  const auto* src = static_cast<const std::uint8_t*>(source);
+  auto* dst = static_cast<std::uint8_t*>(dest);
+  auto* f = static_cast<std::uint8_t*>(feedback);
+  for (std::int64_t i = 0; i < count; ++i, src += blockSize_, dst += blockSize_) {
+    XORBuffers(src, f, blockSize_, dst);
+    EncodeBlock(dst);
+    if (doubleFeedback)
+      XORBuffers(dst, f, blockSize_, f);
+    else
+      std::memcpy(f, dst, static_cast<std::size_t>(blockSize_));
   }
-  if (size > 0) CodeTail(source, dest, size);
+}
+
+// Whole blocks: C := E(P xor F); F := C xor F. Then the tail rule.
+void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  const std::int64_t whole = size / blockSize_ * blockSize_;
+  EncodeChain(source, dest, size / blockSize_, feedback_.data(), true);
+  if (size > whole) CodeTail(source + whole, dest + whole, size - whole);
 }
 
 void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
@@ -88,17 +99,12 @@ void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
   if (size > 0) CodeTail(data, data, size);
 }
 
+// Whole blocks: C := E(P xor F); F := C, so F ends as the last ciphertext
+// block of the call (unchanged without whole blocks). Then the tail rule.
 void TCipher::EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
-  const std::uint8_t* previous = feedback_.data();
-  for (; size >= blockSize_; size -= blockSize_, source += blockSize_, dest += blockSize_) {
-    XORBuffers(source, previous, blockSize_, dest);
-    EncodeBlock(dest);
-    previous = dest;
-  }
-  // F takes the last ciphertext block of this call (and stays as it is when
-  // there was no whole block).
-  if (previous != feedback_.data()) std::memcpy(feedback_.data(), previous, feedback_.size());
-  if (size > 0) CodeTail(source, dest, size);
+  const std::int64_t whole = size / blockSize_ * blockSize_;
+  EncodeChain(source, dest, size / blockSize_, feedback_.data(), false);
+  if (size > whole) CodeTail(source + whole, dest + whole, size - whole);
 }
 
 void TCipher::DecodeCBC(std::uint8_t* data, std::int64_t size) {
