@@ -83,7 +83,7 @@ class TCipher : public TProtection {
   std::int32_t MaxKeySize() const noexcept { return ClassType().MaxKeySize(); }
   const std::uint8_t* KnownAnswer() const noexcept { return ClassType().KnownAnswer; }
 
-  // The working buffers, BlockSize bytes each, and the key-schedule area.
+  // The working buffers, BlockSize bytes each, and the state flags.
   const std::uint8_t* Vector() const noexcept { return vector_.data(); }
   const std::uint8_t* Feedback() const noexcept { return feedback_.data(); }
   const std::uint8_t* Buffer() const noexcept { return buffer_.data(); }
