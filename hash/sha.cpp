@@ -20,8 +20,11 @@ inline std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
 inline std::uint32_t Parity(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
 inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
 
+// The expansion stays scalar: each word depends on the one three places back,
+// and the vectoriser's two-word loads across those fresh stores stall on
+// store forwarding, at a quarter of the scalar speed.
 template <std::uint32_t (*ReadWord)(const void*)>
-inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+__attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize"))) inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
   for (int t = 0; t < 16; ++t) w[t] = ReadWord(block + 4 * t);
   if (rotate) {
     for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
