@@ -62,7 +62,12 @@ void THash_MD4::Feed(const void* data, std::int64_t size) {
     size -= room;
   }
   // Whole blocks are compressed where they lie; only the rest is buffered.
-  for (; size >= BlockSize; p += BlockSize, size -= BlockSize) Transform(p);
+  if (size >= BlockSize) {
+    const auto blocks = static_cast<std::size_t>(size / BlockSize);
+    TransformBlocks(p, blocks);
+    p += blocks * BlockSize;
+    size -= static_cast<std::int64_t>(blocks) * BlockSize;
+  }
   if (size > 0) std::memcpy(Block, p, static_cast<std::size_t>(size));
 }
 
@@ -89,7 +94,9 @@ void THash_MD4::Finish() {
   NotifyChain(false);
 }
 
-void THash_MD4::Transform(const std::uint8_t* block) {
+namespace {
+
+__attribute__((always_inline)) inline void CompressMD4(std::uint32_t* State, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
   std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
@@ -150,5 +157,9 @@ void THash_MD4::Transform(const std::uint8_t* block) {
   State[2] += c;
   State[3] += d;
 }
+
+}  // namespace
+
+VEXO_MD4_FAMILY_TRANSFORMS(THash_MD4, CompressMD4)
 
 }  // namespace vexo

@@ -83,7 +83,9 @@ const THashClass& THash_RipeMD320::StaticClass() noexcept {
 
 void THash_RipeMD256::Start() { StartWith(InitialStateRipeMD256); }
 
-void THash_RipeMD128::Transform(const std::uint8_t* block) {
+namespace {
+
+__attribute__((always_inline)) inline void CompressRipeMD128(std::uint32_t* State, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
   std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
@@ -228,7 +230,7 @@ void THash_RipeMD128::Transform(const std::uint8_t* block) {
   State[0] = t;
 }
 
-void THash_RipeMD160::Transform(const std::uint8_t* block) {
+__attribute__((always_inline)) inline void CompressRipeMD160(std::uint32_t* State, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
   std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
@@ -407,7 +409,7 @@ void THash_RipeMD160::Transform(const std::uint8_t* block) {
   State[0] = t;
 }
 
-void THash_RipeMD256::Transform(const std::uint8_t* block) {
+__attribute__((always_inline)) inline void CompressRipeMD256(std::uint32_t* State, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
   std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
@@ -558,7 +560,7 @@ void THash_RipeMD256::Transform(const std::uint8_t* block) {
   State[7] += d2;
 }
 
-void THash_RipeMD320::Transform(const std::uint8_t* block) {
+__attribute__((always_inline)) inline void CompressRipeMD320(std::uint32_t* State, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
   std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
@@ -744,5 +746,12 @@ void THash_RipeMD320::Transform(const std::uint8_t* block) {
   State[8] += d2;
   State[9] += e2;
 }
+
+}  // namespace
+
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD128, CompressRipeMD128)
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD160, CompressRipeMD160)
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD256, CompressRipeMD256)
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD320, CompressRipeMD320)
 
 }  // namespace vexo

@@ -84,9 +84,11 @@ void THash_SHA::Finish() {
   NotifyChain(false);
 }
 
-void THash_SHA::Transform(const std::uint8_t* block) {
+namespace {
+
+__attribute__((always_inline)) inline void CompressSHA(std::uint32_t* State, const std::uint8_t* block, bool rotate) {
   std::uint32_t w[80];
-  ShaSchedule(w, block, UseRotation);
+  ShaSchedule(w, block, rotate);
   std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
 
   SHA_STEPS5(Choose, K1, 0);
@@ -114,6 +116,14 @@ void THash_SHA::Transform(const std::uint8_t* block) {
   State[2] += c;
   State[3] += d;
   State[4] += e;
+}
+
+}  // namespace
+
+void THash_SHA::Transform(const std::uint8_t* block) { CompressSHA(State, block, UseRotation); }
+
+void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
+  for (; count > 0; --count, data += BlockSize) CompressSHA(State, data, UseRotation);
 }
 
 }  // namespace vexo

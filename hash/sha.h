@@ -33,6 +33,8 @@ class THash_SHA : public THash_RipeMD160 {
   void Transform(const std::uint8_t* block) override;
 
  protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+
   // False: the 1993 schedule. Only THash_SHA1::Start sets it.
   bool UseRotation = false;
 };
