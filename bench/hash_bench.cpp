@@ -13,13 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "hash/hash_registry.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
 #include "hash/sha.h"
+#include "protection/support.h"
 
 namespace {
 
 constexpr std::size_t BufferSize = 16 * 1024;
+
+// The program's start-up chooses the byte-order and SHA routines; the
+// benchmarks measure what it chooses on this machine.
+const bool FrameworkStarted = [] {
+  vexo::InitSupport();
+  vexo::InitHashFramework();
+  return true;
+}();
 
 const std::vector<std::uint8_t>& Buffer() {
   static const std::vector<std::uint8_t> buffer = [] {

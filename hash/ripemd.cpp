@@ -27,11 +27,13 @@ constexpr std::uint32_t InitialStateRipeMD256[10] = {0x67452301, 0xEFCDAB89, 0x9
                                                      0x01234567, 0x3C2D1E0F};
 
 // The five round functions; the left line uses them in the order F1..F5,
-// the right line in the reverse order.
-inline std::uint32_t F1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+// the right line in the reverse order. Each is written so that the part
+// waiting for X, the newest register, is short; F4's two terms have no bit
+// in common and are added, so the one without X is formed early.
+inline std::uint32_t F1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ (y ^ z); }
 inline std::uint32_t F2(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
 inline std::uint32_t F3(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x | ~y) ^ z; }
-inline std::uint32_t F4(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
+inline std::uint32_t F4(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (y & ~z) + (x & z); }
 inline std::uint32_t F5(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ (y | ~z); }
 
 // Round constants: the integer parts of 2^30 times the square roots (left)
@@ -41,10 +43,10 @@ constexpr std::uint32_t KR0 = 0x50A28BE6, KR1 = 0x5C4DD124, KR2 = 0x6D703EF3, KR
 
 // The 128 and 256 bit members have four registers per line, 160 and 320
 // five; the five-register step also turns C by 10 bits.
-#define RMD4(f, k, a, b, c, d, x, s) a = RotateLeft(a + f(b, c, d) + (x) + (k), s)
+#define RMD4(f, k, a, b, c, d, x, s) a = RotateLeft(a + ((x) + (k)) + f(b, c, d), s)
 #define RMD5(f, k, a, b, c, d, e, x, s)             \
   do {                                              \
-    a = RotateLeft(a + f(b, c, d) + (x) + (k), s) + e; \
+    a = RotateLeft(a + ((x) + (k)) + f(b, c, d), s) + e; \
     c = RotateLeft(c, 10);                          \
   } while (0)
 

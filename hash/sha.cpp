@@ -3,6 +3,11 @@
 #include "protection/bytes.h"
 #include "protection/support.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VEXO_SHA_INSTRUCTIONS 1
+#endif
+
 namespace vexo {
 
 namespace {
@@ -120,10 +125,107 @@ __attribute__((always_inline)) inline void CompressSHA(std::uint32_t* State, con
 
 }  // namespace
 
-void THash_SHA::Transform(const std::uint8_t* block) { CompressSHA(State, block, UseRotation); }
-
-void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
-  for (; count > 0; --count, data += BlockSize) CompressSHA(State, data, UseRotation);
+void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  for (; count > 0; --count, data += 64) CompressSHA(state, data, true);
 }
+
+#if VEXO_SHA_INSTRUCTIONS
+
+bool ProcessorHasShaInstructions() noexcept { return __builtin_cpu_supports("sha"); }
+
+namespace {
+
+// The instructions hold A..D in one register, A in the highest lane, and E
+// in the highest lane of a second one; a block's words enter big-endian,
+// word 0 in the highest lane, four at a time.
+__attribute__((target("sha,sse4.1"))) inline __m128i LoadWords4(const std::uint8_t* p) {
+  const __m128i reverseBytes = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverseBytes);
+}
+
+}  // namespace
+
+// Four steps per round instruction. Group g uses the schedule words 4g..4g+3:
+// the first four groups take them from the block, every later group forms
+// them from the four groups before it (W[t-16] ^ W[t-14], ^ W[t-8], then the
+// W[t-3] part and the rotation).
+#define SHA1_NEXT_WORDS(w, w1, w2, w3) w = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w, w1), w2), w3)
+#define SHA1_GROUP(f, w)                                  \
+  do {                                                    \
+    const __m128i eWithWords = _mm_sha1nexte_epu32(previous, w); \
+    previous = abcd;                                      \
+    abcd = _mm_sha1rnds4_epu32(abcd, eWithWords, f);      \
+  } while (0)
+#define SHA1_NEXT_GROUP(f, w, w1, w2, w3) \
+  do {                                    \
+    SHA1_NEXT_WORDS(w, w1, w2, w3);       \
+    SHA1_GROUP(f, w);                     \
+  } while (0)
+
+__attribute__((target("sha,sse4.1"))) void Sha1BlocksWithShaInstructions(std::uint32_t* state,
+                                                                        const std::uint8_t* data,
+                                                                        std::size_t count) noexcept {
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+  for (; count > 0; --count, data += 64) {
+    const __m128i abcdBefore = abcd, eBefore = e;
+    __m128i w0 = LoadWords4(data), w1 = LoadWords4(data + 16), w2 = LoadWords4(data + 32),
+            w3 = LoadWords4(data + 48);
+
+    __m128i previous = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, _mm_add_epi32(e, w0), 0);
+    SHA1_GROUP(0, w1);
+    SHA1_GROUP(0, w2);
+    SHA1_GROUP(0, w3);
+    SHA1_NEXT_GROUP(0, w0, w1, w2, w3);
+
+    SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
+    SHA1_NEXT_GROUP(1, w2, w3, w0, w1);
+    SHA1_NEXT_GROUP(1, w3, w0, w1, w2);
+    SHA1_NEXT_GROUP(1, w0, w1, w2, w3);
+    SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
+
+    SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
+    SHA1_NEXT_GROUP(2, w3, w0, w1, w2);
+    SHA1_NEXT_GROUP(2, w0, w1, w2, w3);
+    SHA1_NEXT_GROUP(2, w1, w2, w3, w0);
+    SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
+
+    SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
+    SHA1_NEXT_GROUP(3, w0, w1, w2, w3);
+    SHA1_NEXT_GROUP(3, w1, w2, w3, w0);
+    SHA1_NEXT_GROUP(3, w2, w3, w0, w1);
+    SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
+
+    e = _mm_sha1nexte_epu32(previous, eBefore);
+    abcd = _mm_add_epi32(abcd, abcdBefore);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+}
+
+#else
+
+bool ProcessorHasShaInstructions() noexcept { return false; }
+
+void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  Sha1BlocksPortable(state, data, count);
+}
+
+#endif
+
+TSha1BlocksProc Sha1Blocks = Sha1BlocksPortable;
+
+// SHA (1993) has no instruction support: its schedule lacks the rotation
+// that the schedule instructions apply.
+void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
+  if (UseRotation) {
+    Sha1Blocks(State, data, count);
+    return;
+  }
+  for (; count > 0; --count, data += BlockSize) CompressSHA(State, data, false);
+}
+
+void THash_SHA::Transform(const std::uint8_t* block) { TransformBlocks(block, 1); }
 
 }  // namespace vexo
