@@ -56,10 +56,10 @@ const THashClass& THash_MD5::StaticClass() noexcept {
 
 namespace {
 
-__attribute__((always_inline)) inline void CompressMD5(std::uint32_t* State, const std::uint8_t* block) {
+__attribute__((always_inline)) inline void CompressMD5(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
   MD5_STEP(F, a, b, c, d, x[0], Sine[0], 7);
   MD5_STEP(F, d, a, b, c, x[1], Sine[1], 12);
@@ -129,10 +129,10 @@ __attribute__((always_inline)) inline void CompressMD5(std::uint32_t* State, con
   MD5_STEP(I, c, d, a, b, x[2], Sine[62], 15);
   MD5_STEP(I, b, c, d, a, x[9], Sine[63], 21);
 
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
 
 }  // namespace

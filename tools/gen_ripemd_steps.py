@@ -48,7 +48,7 @@ def round_lines(width, round_index, right, names):
     for i, w in enumerate(order(round_index, right)):
         n, k = len(names), 16 * round_index + i
         regs = [names[(j - k) % n] for j in range(n)]
-        lines.append('  {}(F{}, {}, {}, x[{:2}], {:2});'.format(step, f, constant, ', '.join(regs), w, shifts[i]))
+        lines.append('  {}(F{}, {}, {}, x[{}], {});'.format(step, f, constant, ', '.join(regs), w, shifts[i]))
     return lines
 
 
