@@ -132,7 +132,12 @@ void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
 
 #if VEXO_SHA_INSTRUCTIONS
 
-bool ProcessorHasShaInstructions() noexcept { return __builtin_cpu_supports("sha"); }
+bool ProcessorHasShaInstructions() noexcept {
+  // The feature table may not be filled yet when start-up runs from a static
+  // initialiser.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sha");
+}
 
 namespace {
 
