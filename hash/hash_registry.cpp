@@ -31,6 +31,7 @@ const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
 
 void InitHashFramework() {
   ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
+  Sha1Blocks = ProcessorHasShaInstructions() ? Sha1BlocksWithShaInstructions : Sha1BlocksPortable;
 
   auto& registry = HashRegistry();
   registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");
