@@ -1,7 +1,5 @@
 #include "hash/hash_registry.h"
 
-#include <memory>
-
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
@@ -12,20 +10,11 @@ namespace vexo {
 
 namespace {
 
-// No module of this program is ever unloaded, so the registry needs no
-// unload notification: every class it holds lives as long as the program.
-std::unique_ptr<TClassRegistry<THashClass>>& RegistrySlot() {
-  static std::unique_ptr<TClassRegistry<THashClass>> registry;
-  return registry;
-}
+TProcessRegistry<THashClass> processRegistry;
 
 }  // namespace
 
-TClassRegistry<THashClass>& HashRegistry() {
-  auto& slot = RegistrySlot();
-  if (!slot) slot = std::make_unique<TClassRegistry<THashClass>>();
-  return *slot;
-}
+TClassRegistry<THashClass>& HashRegistry() { return processRegistry.Get(); }
 
 const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
 
@@ -44,6 +33,6 @@ void InitHashFramework() {
   registry.Register(&THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", "Hash");
 }
 
-void DoneHashFramework() { RegistrySlot().reset(); }
+void DoneHashFramework() { processRegistry.Destroy(); }
 
 }  // namespace vexo
