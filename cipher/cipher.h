@@ -83,7 +83,7 @@ class TCipher : public TProtection {
   std::int32_t MaxKeySize() const noexcept { return ClassType().MaxKeySize(); }
   const std::uint8_t* KnownAnswer() const noexcept { return ClassType().KnownAnswer; }
 
-  // The working buffers, BlockSize bytes each, and the key-schedule area.
+  // The working buffers, BlockSize bytes each, and the state flags.
   const std::uint8_t* Vector() const noexcept { return vector_.data(); }
   const std::uint8_t* Feedback() const noexcept { return feedback_.data(); }
   const std::uint8_t* Buffer() const noexcept { return buffer_.data(); }
@@ -105,6 +105,12 @@ class TCipher : public TProtection {
   // Decrypts Count consecutive blocks in place, as Count calls of DecodeBlock
   // would. Ciphers override it to work on several independent blocks at once.
   virtual void DecodeBlocks(void* blocks, std::int64_t count);
+  // Encrypts Count whole blocks from Source to Dest (which may be the same)
+  // with the chaining of cmCTS (DoubleFeedback: C := E(P xor F), F := C xor F)
+  // or of cmCBC (C := E(P xor F), F := C), as the loop of EncodeBlock calls
+  // here does. Ciphers override it to keep F in registers from block to block.
+  virtual void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                           bool doubleFeedback);
   // Key schedule from Size raw key bytes, then FinishSetup(IV). Every
   // override starts with CheckKeySize.
   virtual void Init(const void* key, std::int32_t size, const void* iv = nullptr);

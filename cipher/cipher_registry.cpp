@@ -1,7 +1,5 @@
 #include "cipher/cipher_registry.h"
 
-#include <memory>
-
 #include "ciphers/blowfish.h"
 #include "protection/support.h"
 
@@ -9,20 +7,11 @@ namespace vexo {
 
 namespace {
 
-// No module of this program is ever unloaded, so the registry needs no
-// unload notification: every class it holds lives as long as the program.
-std::unique_ptr<TClassRegistry<TCipherClass>>& RegistrySlot() {
-  static std::unique_ptr<TClassRegistry<TCipherClass>> registry;
-  return registry;
-}
+TProcessRegistry<TCipherClass> processRegistry;
 
 }  // namespace
 
-TClassRegistry<TCipherClass>& CipherRegistry() {
-  auto& slot = RegistrySlot();
-  if (!slot) slot = std::make_unique<TClassRegistry<TCipherClass>>();
-  return *slot;
-}
+TClassRegistry<TCipherClass>& CipherRegistry() { return processRegistry.Get(); }
 
 const TCipherClass& DefaultCipherClass() { return TCipher_Blowfish::StaticClass(); }
 
@@ -37,6 +26,6 @@ void InitCipherFramework() {
   registry.Register(&TCipher_Blowfish::StaticClass());
 }
 
-void DoneCipherFramework() { RegistrySlot().reset(); }
+void DoneCipherFramework() { processRegistry.Destroy(); }
 
 }  // namespace vexo

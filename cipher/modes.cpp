@@ -14,10 +14,27 @@ namespace vexo {
 
 namespace {
 
-// Decryption of cmCTS and cmCBC needs each ciphertext block after the block
-// has been decrypted in place; a group of blocks is copied aside here so the
-// cipher can decrypt the whole group in one call.
+// Decrypts the first Bytes (whole blocks) of Data in place, a group of
+// blocks per DecodeBlocks call, so that a cipher can work on independent
+// blocks at once. The chaining of cmCTS and cmCBC still needs each block's
+// ciphertext afterwards: each group is copied aside first, and Chain(plain,
+// ciphertext, bytes) then completes the group.
 constexpr std::int64_t GroupBytes = TCipher::MaxBlockSize;
+
+template <class Chain>
+void DecodeInGroups(TCipher& cipher, std::uint8_t* data, std::int64_t bytes, Chain chain) {
+  const std::int64_t blockSize = cipher.BlockSize();
+  const std::int64_t groupBlocks = GroupBytes / blockSize;
+  std::uint8_t saved[GroupBytes];
+  for (std::int64_t blocks = bytes / blockSize; blocks > 0;) {
+    const std::int64_t n = std::min(blocks, groupBlocks);
+    std::memcpy(saved, data, static_cast<std::size_t>(n * blockSize));
+    cipher.DecodeBlocks(data, n);
+    chain(data, saved, n * blockSize);
+    data += n * blockSize;
+    blocks -= n;
+  }
+}
 
 }  // namespace
 
@@ -57,68 +74,59 @@ void TCipher::ShiftFeedback(std::uint8_t c) noexcept {
   f[blockSize_ - 1] = c;
 }
 
-void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
-  std::uint8_t* f = feedback_.data();
-  for (; size >= blockSize_; size -= blockSize_, source += blockSize_, dest += blockSize_) {
-    XORBuffers(source, f, blockSize_, dest);
-    EncodeBlock(dest);
-    XORBuffers(dest, f, blockSize_, f);
+void TCipher::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) {
+  const auto* src = static_cast<const std::uint8_t*>(source);
+  auto* dst = static_cast<std::uint8_t*>(dest);
+  auto* f = static_cast<std::uint8_t*>(feedback);
+  for (std::int64_t i = 0; i < count; ++i, src += blockSize_, dst += blockSize_) {
+    XORBuffers(src, f, blockSize_, dst);
+    EncodeBlock(dst);
+    if (doubleFeedback)
+      XORBuffers(dst, f, blockSize_, f);
+    else
+      std::memcpy(f, dst, static_cast<std::size_t>(blockSize_));
   }
-  if (size > 0) CodeTail(source, dest, size);
+}
+
+// Whole blocks: C := E(P xor F); F := C xor F. Then the tail rule.
+void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
+  const std::int64_t whole = size / blockSize_ * blockSize_;
+  EncodeChain(source, dest, size / blockSize_, feedback_.data(), true);
+  if (size > whole) CodeTail(source + whole, dest + whole, size - whole);
 }
 
 void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
-  // Plain block i is D(C_i) xor F_i with F_(i+1) = C_i xor F_i: the D(C_i)
-  // do not depend on each other, so a whole group is decrypted at once.
+  // Plain block i is D(C_i) xor F_i with F_(i+1) = C_i xor F_i.
   std::uint8_t* f = feedback_.data();
-  std::uint8_t saved[GroupBytes];
-  const std::int64_t groupBlocks = std::max<std::int64_t>(1, GroupBytes / blockSize_);
-  while (size >= blockSize_) {
-    const std::int64_t blocks = std::min(size / blockSize_, groupBlocks);
-    const std::int64_t bytes = blocks * blockSize_;
-    std::memcpy(saved, data, static_cast<std::size_t>(bytes));
-    DecodeBlocks(data, blocks);
+  const std::int64_t whole = size / blockSize_ * blockSize_;
+  DecodeInGroups(*this, data, whole, [&](std::uint8_t* plain, const std::uint8_t* cipher, std::int64_t bytes) {
     for (std::int64_t i = 0; i < bytes; i += blockSize_) {
-      XORBuffers(data + i, f, blockSize_, data + i);
-      XORBuffers(saved + i, f, blockSize_, f);
+      XORBuffers(plain + i, f, blockSize_, plain + i);
+      XORBuffers(cipher + i, f, blockSize_, f);
     }
-    data += bytes;
-    size -= bytes;
-  }
-  if (size > 0) CodeTail(data, data, size);
+  });
+  if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
+// Whole blocks: C := E(P xor F); F := C, so F ends as the last ciphertext
+// block of the call (unchanged without whole blocks). Then the tail rule.
 void TCipher::EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
-  const std::uint8_t* previous = feedback_.data();
-  for (; size >= blockSize_; size -= blockSize_, source += blockSize_, dest += blockSize_) {
-    XORBuffers(source, previous, blockSize_, dest);
-    EncodeBlock(dest);
-    previous = dest;
-  }
-  // F takes the last ciphertext block of this call (and stays as it is when
-  // there was no whole block).
-  if (previous != feedback_.data()) std::memcpy(feedback_.data(), previous, feedback_.size());
-  if (size > 0) CodeTail(source, dest, size);
+  const std::int64_t whole = size / blockSize_ * blockSize_;
+  EncodeChain(source, dest, size / blockSize_, feedback_.data(), false);
+  if (size > whole) CodeTail(source + whole, dest + whole, size - whole);
 }
 
 void TCipher::DecodeCBC(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor C_(i-1), with F in place of C_(-1).
   std::uint8_t* f = feedback_.data();
-  std::uint8_t saved[GroupBytes];
-  const std::int64_t groupBlocks = std::max<std::int64_t>(1, GroupBytes / blockSize_);
-  while (size >= blockSize_) {
-    const std::int64_t blocks = std::min(size / blockSize_, groupBlocks);
-    const std::int64_t bytes = blocks * blockSize_;
-    std::memcpy(saved, data, static_cast<std::size_t>(bytes));
-    DecodeBlocks(data, blocks);
-    XORBuffers(data, f, blockSize_, data);
+  const std::int64_t whole = size / blockSize_ * blockSize_;
+  DecodeInGroups(*this, data, whole, [&](std::uint8_t* plain, const std::uint8_t* cipher, std::int64_t bytes) {
+    XORBuffers(plain, f, blockSize_, plain);
     for (std::int64_t i = blockSize_; i < bytes; i += blockSize_)
-      XORBuffers(data + i, saved + i - blockSize_, blockSize_, data + i);
-    std::memcpy(f, saved + bytes - blockSize_, feedback_.size());
-    data += bytes;
-    size -= bytes;
-  }
-  if (size > 0) CodeTail(data, data, size);
+      XORBuffers(plain + i, cipher + i - blockSize_, blockSize_, plain + i);
+    std::memcpy(f, cipher + bytes - blockSize_, feedback_.size());
+  });
+  if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
 void TCipher::EncodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {

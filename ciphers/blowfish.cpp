@@ -26,34 +26,82 @@ constexpr std::uint8_t BlowfishKnownAnswer[32] = {
     0x19, 0x71, 0xca, 0xcd, 0x2b, 0x9c, 0x85, 0x29, 0xda, 0x81, 0x47, 0xb7, 0xeb, 0xce, 0x16, 0xc6,
     0x91, 0x0e, 0x1d, 0xc8, 0x40, 0x12, 0x3e, 0x35, 0x70, 0xed, 0xbc, 0x96, 0x4c, 0x13, 0xd0, 0xb8};
 
-// The two ways of reading and writing the block's big-endian words.
+// The two ways of reading and writing the block's two big-endian words. The
+// byte-swap form moves the whole block as one 64-bit word, so the next load
+// of a chained block is served straight from this store.
 struct SwapInstruction {
-  static std::uint32_t Load(const std::uint8_t* p) noexcept { return LoadBE32(p); }
-  static void Store(std::uint8_t* p, std::uint32_t v) noexcept { StoreBE32(p, v); }
+  static void Load(const std::uint8_t* p, std::uint32_t& first, std::uint32_t& second) noexcept {
+    const std::uint64_t v = LoadBE64(p);
+    first = static_cast<std::uint32_t>(v >> 32);
+    second = static_cast<std::uint32_t>(v);
+  }
+  static void Store(std::uint8_t* p, std::uint32_t first, std::uint32_t second) noexcept {
+    StoreBE64(p, std::uint64_t{first} << 32 | second);
+  }
 };
 struct ExchangeRotate {
-  static std::uint32_t Load(const std::uint8_t* p) noexcept { return SwapIntegerXRX(LoadLE32(p)); }
-  static void Store(std::uint8_t* p, std::uint32_t v) noexcept { StoreLE32(p, SwapIntegerXRX(v)); }
+  static void Load(const std::uint8_t* p, std::uint32_t& first, std::uint32_t& second) noexcept {
+    first = SwapIntegerXRX(LoadLE32(p));
+    second = SwapIntegerXRX(LoadLE32(p + 4));
+  }
+  static void Store(std::uint8_t* p, std::uint32_t first, std::uint32_t second) noexcept {
+    StoreLE32(p, SwapIntegerXRX(first));
+    StoreLE32(p + 4, SwapIntegerXRX(second));
+  }
 };
 
 // F(x) = ((S1[a] + S2[b]) xor S3[c]) + S4[d], a the most significant byte.
 inline std::uint32_t Feistel(const std::uint32_t* s, std::uint32_t x) noexcept {
-  return ((s[x >> 24] + s[256 + (x >> 16 & 0xFF)]) ^ s[512 + (x >> 8 & 0xFF)]) + s[768 + (x & 0xFF)];
+  const std::uint32_t* s2 = s + 256;
+  const std::uint32_t* s3 = s + 512;
+  const std::uint32_t* s4 = s + 768;
+  return ((s[x >> 24] + s2[x >> 16 & 0xFF]) ^ s3[x >> 8 & 0xFF]) + s4[x & 0xFF];
 }
 
-template <class Order>
-void EncodeOne(const std::uint32_t* tables, void* block) noexcept {
-  auto* b = static_cast<std::uint8_t*>(block);
+// The 16 rounds on the block's two words; (L, R) in, the output words out.
+inline void EncryptWords(const std::uint32_t* tables, std::uint32_t& first, std::uint32_t& second) noexcept {
   const std::uint32_t* p = tables + SBoxWords;
-  std::uint32_t l = Order::Load(b) ^ p[0];
-  std::uint32_t r = Order::Load(b + 4);
+  std::uint32_t l = first ^ p[0];
+  std::uint32_t r = second;
 #pragma GCC unroll 8
   for (int i = 1; i < 17; i += 2) {
     r ^= Feistel(tables, l) ^ p[i];
     l ^= Feistel(tables, r) ^ p[i + 1];
   }
-  Order::Store(b, r ^ p[17]);
-  Order::Store(b + 4, l);
+  first = r ^ p[17];
+  second = l;
+}
+
+template <class Order>
+void EncodeOne(const std::uint32_t* tables, void* block) noexcept {
+  auto* b = static_cast<std::uint8_t*>(block);
+  std::uint32_t first, second;
+  Order::Load(b, first, second);
+  EncryptWords(tables, first, second);
+  Order::Store(b, first, second);
+}
+
+// The chained whole blocks of cmCTS and cmCBC with F held as two words:
+// the chain from one block to the next never goes through memory.
+template <class Order>
+void EncodeChained(const std::uint32_t* tables, const void* source, void* dest, std::int64_t count, void* feedback,
+                   bool doubleFeedback) noexcept {
+  const auto* s = static_cast<const std::uint8_t*>(source);
+  auto* d = static_cast<std::uint8_t*>(dest);
+  auto* f = static_cast<std::uint8_t*>(feedback);
+  std::uint32_t f0, f1;
+  Order::Load(f, f0, f1);
+  for (; count > 0; --count, s += 8, d += 8) {
+    std::uint32_t first, second;
+    Order::Load(s, first, second);
+    first ^= f0;
+    second ^= f1;
+    EncryptWords(tables, first, second);
+    Order::Store(d, first, second);
+    f0 = doubleFeedback ? f0 ^ first : first;
+    f1 = doubleFeedback ? f1 ^ second : second;
+  }
+  Order::Store(f, f0, f1);
 }
 
 // Decrypts N blocks in lockstep: each round's table lookups of one block do
@@ -63,18 +111,15 @@ void DecodeGroup(const std::uint32_t* tables, std::uint8_t* b) noexcept {
   const std::uint32_t* p = tables + SBoxWords;
   std::uint32_t l[N], r[N];
   for (int k = 0; k < N; ++k) {
-    l[k] = Order::Load(b + 8 * k) ^ p[17];
-    r[k] = Order::Load(b + 8 * k + 4);
+    Order::Load(b + 8 * k, l[k], r[k]);
+    l[k] ^= p[17];
   }
 #pragma GCC unroll 8
   for (int i = 16; i > 0; i -= 2) {
     for (int k = 0; k < N; ++k) r[k] ^= Feistel(tables, l[k]) ^ p[i];
     for (int k = 0; k < N; ++k) l[k] ^= Feistel(tables, r[k]) ^ p[i - 1];
   }
-  for (int k = 0; k < N; ++k) {
-    Order::Store(b + 8 * k, r[k] ^ p[0]);
-    Order::Store(b + 8 * k + 4, l[k]);
-  }
+  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, r[k] ^ p[0], l[k]);
 }
 
 template <class Order>
@@ -85,14 +130,16 @@ void DecodeMany(const std::uint32_t* tables, void* blocks, std::int64_t count) n
   for (; count > 0; --count, b += 8) DecodeGroup<Order, 1>(tables, b);
 }
 
+template <class Order>
+constexpr TCipher_Blowfish::TBlockRoutines RoutinesOf() noexcept {
+  return {EncodeOne<Order>, EncodeChained<Order>, DecodeMany<Order>};
+}
+
 }  // namespace
 
-const TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::SwapInstructionRoutines = {
-    EncodeOne<SwapInstruction>, DecodeMany<SwapInstruction>};
-const TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::ExchangeRotateRoutines = {
-    EncodeOne<ExchangeRotate>, DecodeMany<ExchangeRotate>};
-TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::routines_ = {EncodeOne<SwapInstruction>,
-                                                                DecodeMany<SwapInstruction>};
+const TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::SwapInstructionRoutines = RoutinesOf<SwapInstruction>();
+const TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::ExchangeRotateRoutines = RoutinesOf<ExchangeRotate>();
+TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::routines_ = RoutinesOf<SwapInstruction>();
 
 const TCipherClass& TCipher_Blowfish::StaticClass() noexcept {
   static const TCipherClass info{{"TCipher_Blowfish", &TCipher::StaticClass()},
@@ -116,6 +163,11 @@ void TCipher_Blowfish::DecodeBlock(void* block) { routines_.Decode(Tables(), blo
 
 void TCipher_Blowfish::DecodeBlocks(void* blocks, std::int64_t count) { routines_.Decode(Tables(), blocks, count); }
 
+void TCipher_Blowfish::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                                   bool doubleFeedback) {
+  routines_.EncodeChain(Tables(), source, dest, count, feedback, doubleFeedback);
+}
+
 void TCipher_Blowfish::Init(const void* key, std::int32_t size, const void* iv) {
   size = CheckKeySize(size);
   std::uint32_t* tables = Tables();
@@ -127,10 +179,13 @@ void TCipher_Blowfish::Init(const void* key, std::int32_t size, const void* iv) 
   // the initial tables alone.
   const auto* k = static_cast<const std::uint8_t*>(key);
   if (size > 0) {
-    int pos = 0;
+    std::int32_t pos = 0;
     for (int i = 0; i < PArrayWords; ++i) {
       std::uint32_t word = 0;
-      for (int j = 0; j < 4; ++j, pos = (pos + 1) % size) word = word << 8 | k[pos];
+      for (int j = 0; j < 4; ++j) {
+        word = word << 8 | k[pos];
+        if (++pos == size) pos = 0;
+      }
       p[i] ^= word;
     }
   }

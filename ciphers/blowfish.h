@@ -19,12 +19,17 @@ class TCipher_Blowfish : public TCipher {
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
+  void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
   void Init(const void* key, std::int32_t size, const void* iv = nullptr) override;
 
   // The block routines work on the key-schedule area: S1..S4 in words
   // 0..1023, P1..P18 in words 1024..1041.
+  // Each pair encrypts one block, encrypts chained blocks (see
+  // TCipher::EncodeChain) and decrypts any number of blocks.
   struct TBlockRoutines {
     void (*Encode)(const std::uint32_t* tables, void* block) noexcept;
+    void (*EncodeChain)(const std::uint32_t* tables, const void* source, void* dest, std::int64_t count,
+                        void* feedback, bool doubleFeedback) noexcept;
     void (*Decode)(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept;
   };
   // Two interchangeable pairs with identical results: one reverses the bytes

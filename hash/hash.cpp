@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "hash/mac.h"
-#include "protection/secure_bytes.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -111,15 +110,15 @@ void THash::ReplaceByDigests(std::uint8_t* data, std::int64_t size) {
 
 // The key stream is the sequence of digests of the running state, each
 // absorbing the one before it; encoding and decoding are the same XOR.
+// The object feeds its own live digest storage: where a piece fills the
+// block, the compression runs before the rest of the piece is read, and that
+// rest is then read from the updated state. Data coded by this framework
+// depends on that order, so it is kept.
 void THash::XorWithKeyStream(std::uint8_t* data, std::int64_t size) {
   const std::int64_t step = CodingStep(*this);
-  // The digest is fed from a copy, so that no Feed reads the storage it is
-  // about to change.
-  TSecureBytes previous(static_cast<std::size_t>(step));
   for (std::int64_t offset = 0; offset < size; offset += step) {
     const std::int64_t n = std::min(step, size - offset);
-    std::memcpy(previous.data(), DigestBytes(), previous.size());
-    Feed(previous.data(), step);
+    Feed(DigestBytes(), step);
     Finish();
     XORBuffers(data + offset, DigestBytes(), n, data + offset);
   }

@@ -1,7 +1,5 @@
 #include "hash/hash_registry.h"
 
-#include <memory>
-
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
@@ -12,25 +10,17 @@ namespace vexo {
 
 namespace {
 
-// No module of this program is ever unloaded, so the registry needs no
-// unload notification: every class it holds lives as long as the program.
-std::unique_ptr<TClassRegistry<THashClass>>& RegistrySlot() {
-  static std::unique_ptr<TClassRegistry<THashClass>> registry;
-  return registry;
-}
+TProcessRegistry<THashClass> processRegistry;
 
 }  // namespace
 
-TClassRegistry<THashClass>& HashRegistry() {
-  auto& slot = RegistrySlot();
-  if (!slot) slot = std::make_unique<TClassRegistry<THashClass>>();
-  return *slot;
-}
+TClassRegistry<THashClass>& HashRegistry() { return processRegistry.Get(); }
 
 const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
 
 void InitHashFramework() {
   ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
+  Sha1Blocks = ProcessorHasShaInstructions() ? Sha1BlocksWithShaInstructions : Sha1BlocksPortable;
 
   auto& registry = HashRegistry();
   registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");
@@ -43,6 +33,6 @@ void InitHashFramework() {
   registry.Register(&THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", "Hash");
 }
 
-void DoneHashFramework() { RegistrySlot().reset(); }
+void DoneHashFramework() { processRegistry.Destroy(); }
 
 }  // namespace vexo

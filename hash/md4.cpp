@@ -62,7 +62,12 @@ void THash_MD4::Feed(const void* data, std::int64_t size) {
     size -= room;
   }
   // Whole blocks are compressed where they lie; only the rest is buffered.
-  for (; size >= BlockSize; p += BlockSize, size -= BlockSize) Transform(p);
+  if (size >= BlockSize) {
+    const auto blocks = static_cast<std::size_t>(size / BlockSize);
+    TransformBlocks(p, blocks);
+    p += blocks * BlockSize;
+    size -= static_cast<std::int64_t>(blocks) * BlockSize;
+  }
   if (size > 0) std::memcpy(Block, p, static_cast<std::size_t>(size));
 }
 
@@ -89,10 +94,12 @@ void THash_MD4::Finish() {
   NotifyChain(false);
 }
 
-void THash_MD4::Transform(const std::uint8_t* block) {
+namespace {
+
+__attribute__((always_inline)) inline void CompressMD4(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
   MD4_STEP(F, 0, a, b, c, d, x[0], 3);
   MD4_STEP(F, 0, d, a, b, c, x[1], 7);
@@ -145,10 +152,14 @@ void THash_MD4::Transform(const std::uint8_t* block) {
   MD4_STEP(H, K3, c, d, a, b, x[7], 11);
   MD4_STEP(H, K3, b, c, d, a, x[15], 15);
 
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
+
+}  // namespace
+
+VEXO_MD4_FAMILY_TRANSFORMS(THash_MD4, CompressMD4)
 
 }  // namespace vexo

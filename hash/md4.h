@@ -29,13 +29,16 @@ class THash_MD4 : public THash {
   virtual void Transform(const std::uint8_t* block);
 
  protected:
+  // Compresses Count consecutive blocks; a member overrides it to keep the
+  // compression inline across blocks.
+  virtual void TransformBlocks(const std::uint8_t* data, std::size_t count);
+
   static constexpr std::int64_t BlockSize = 64;
 
   // The initial chaining values of the MD4 family (MD4, MD5, RIPEMD-128,
   // -160 and -320, SHA and SHA-1 each use a prefix of them).
-  static constexpr std::uint32_t CommonInitialState[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
-                                                           0xC3D2E1F0, 0x76543210, 0xFEDCBA98, 0x89ABCDEF,
-                                                           0x01234567, 0x3C2D1E0F};
+  static constexpr std::uint32_t CommonInitialState[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0,
+                                                           0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x3C2D1E0F};
 
   // Resets the counter, the block and the state, then NotifyChain(true).
   void StartWith(const std::uint32_t (&initial)[10]);
@@ -50,5 +53,13 @@ class THash_MD4 : public THash {
   std::uint8_t Block[BlockSize] = {};
   std::uint32_t State[10] = {};
 };
+
+// Defines Transform and TransformBlocks of a member over its inline
+// compression function Compress(State, Block).
+#define VEXO_MD4_FAMILY_TRANSFORMS(Class, Compress)                            \
+  void Class::Transform(const std::uint8_t* block) { Compress(State, block); } \
+  void Class::TransformBlocks(const std::uint8_t* data, std::size_t count) {   \
+    for (; count > 0; --count, data += BlockSize) Compress(State, data);       \
+  }
 
 }  // namespace vexo

@@ -34,12 +34,18 @@ constexpr std::array<std::uint32_t, 64> Sine = [] {
   return table;
 }();
 
+// The round functions, each written so that the part that waits for B, the
+// result of the step before, is as short as possible: the terms without B
+// are formed while B is still being computed.
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
-inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ (y ^ z); }
 inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
 
-#define MD5_STEP(f, a, b, c, d, x, t, s) a = b + RotateLeft(a + f(b, c, d) + (x) + (t), s)
+// The message word and constant are added first; they do not wait for B.
+#define MD5_STEP(f, a, b, c, d, x, t, s) a = b + RotateLeft(a + ((x) + (t)) + f(b, c, d), s)
+// G(b, c, d) = (b & d) | (c & ~d): the two terms have no bit in common, so
+// they are added, and the one without B joins the sum before B is known.
+#define MD5_STEP_G(a, b, c, d, x, t, s) a = b + RotateLeft(a + ((x) + (t)) + (c & ~d) + (b & d), s)
 
 }  // namespace
 
@@ -48,10 +54,12 @@ const THashClass& THash_MD5::StaticClass() noexcept {
   return info;
 }
 
-void THash_MD5::Transform(const std::uint8_t* block) {
+namespace {
+
+__attribute__((always_inline)) inline void CompressMD5(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
   MD5_STEP(F, a, b, c, d, x[0], Sine[0], 7);
   MD5_STEP(F, d, a, b, c, x[1], Sine[1], 12);
@@ -70,22 +78,22 @@ void THash_MD5::Transform(const std::uint8_t* block) {
   MD5_STEP(F, c, d, a, b, x[14], Sine[14], 17);
   MD5_STEP(F, b, c, d, a, x[15], Sine[15], 22);
 
-  MD5_STEP(G, a, b, c, d, x[1], Sine[16], 5);
-  MD5_STEP(G, d, a, b, c, x[6], Sine[17], 9);
-  MD5_STEP(G, c, d, a, b, x[11], Sine[18], 14);
-  MD5_STEP(G, b, c, d, a, x[0], Sine[19], 20);
-  MD5_STEP(G, a, b, c, d, x[5], Sine[20], 5);
-  MD5_STEP(G, d, a, b, c, x[10], Sine[21], 9);
-  MD5_STEP(G, c, d, a, b, x[15], Sine[22], 14);
-  MD5_STEP(G, b, c, d, a, x[4], Sine[23], 20);
-  MD5_STEP(G, a, b, c, d, x[9], Sine[24], 5);
-  MD5_STEP(G, d, a, b, c, x[14], Sine[25], 9);
-  MD5_STEP(G, c, d, a, b, x[3], Sine[26], 14);
-  MD5_STEP(G, b, c, d, a, x[8], Sine[27], 20);
-  MD5_STEP(G, a, b, c, d, x[13], Sine[28], 5);
-  MD5_STEP(G, d, a, b, c, x[2], Sine[29], 9);
-  MD5_STEP(G, c, d, a, b, x[7], Sine[30], 14);
-  MD5_STEP(G, b, c, d, a, x[12], Sine[31], 20);
+  MD5_STEP_G(a, b, c, d, x[1], Sine[16], 5);
+  MD5_STEP_G(d, a, b, c, x[6], Sine[17], 9);
+  MD5_STEP_G(c, d, a, b, x[11], Sine[18], 14);
+  MD5_STEP_G(b, c, d, a, x[0], Sine[19], 20);
+  MD5_STEP_G(a, b, c, d, x[5], Sine[20], 5);
+  MD5_STEP_G(d, a, b, c, x[10], Sine[21], 9);
+  MD5_STEP_G(c, d, a, b, x[15], Sine[22], 14);
+  MD5_STEP_G(b, c, d, a, x[4], Sine[23], 20);
+  MD5_STEP_G(a, b, c, d, x[9], Sine[24], 5);
+  MD5_STEP_G(d, a, b, c, x[14], Sine[25], 9);
+  MD5_STEP_G(c, d, a, b, x[3], Sine[26], 14);
+  MD5_STEP_G(b, c, d, a, x[8], Sine[27], 20);
+  MD5_STEP_G(a, b, c, d, x[13], Sine[28], 5);
+  MD5_STEP_G(d, a, b, c, x[2], Sine[29], 9);
+  MD5_STEP_G(c, d, a, b, x[7], Sine[30], 14);
+  MD5_STEP_G(b, c, d, a, x[12], Sine[31], 20);
 
   MD5_STEP(H, a, b, c, d, x[5], Sine[32], 4);
   MD5_STEP(H, d, a, b, c, x[8], Sine[33], 11);
@@ -121,10 +129,14 @@ void THash_MD5::Transform(const std::uint8_t* block) {
   MD5_STEP(I, c, d, a, b, x[2], Sine[62], 15);
   MD5_STEP(I, b, c, d, a, x[9], Sine[63], 21);
 
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
+
+}  // namespace
+
+VEXO_MD4_FAMILY_TRANSFORMS(THash_MD5, CompressMD5)
 
 }  // namespace vexo

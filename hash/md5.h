@@ -11,6 +11,9 @@ class THash_MD5 : public THash_MD4 {
   static const THashClass& StaticClass() noexcept;
   const THashClass& ClassType() const noexcept override { return StaticClass(); }
   void Transform(const std::uint8_t* block) override;
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
 }  // namespace vexo

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,14 @@ class TClassRegistry {
     }
   }
 
+  // The registered class whose class name is Name exactly, letter case
+  // included: how a stored form names its class.
+  const TClass* FindClassNamed(std::string_view className) const noexcept {
+    for (const TEntry& entry : entries_)
+      if (entry.Class->Name == className) return entry.Class;
+    return nullptr;
+  }
+
   const std::vector<TEntry>& Entries() const noexcept { return entries_; }
   void Clear() noexcept { entries_.clear(); }
 
@@ -106,6 +115,22 @@ class TClassRegistry {
   const TEntry* EntryOf(const TClass* cls) const noexcept { return const_cast<TClassRegistry*>(this)->EntryOf(cls); }
 
   std::vector<TEntry> entries_;
+};
+
+// A process-wide registry: created on first use, destroyed at shut-down. No
+// module of this program is ever unloaded, so it needs no unload
+// notification: every class it holds lives as long as the program.
+template <class TClass>
+class TProcessRegistry {
+ public:
+  TClassRegistry<TClass>& Get() {
+    if (!registry_) registry_ = std::make_unique<TClassRegistry<TClass>>();
+    return *registry_;
+  }
+  void Destroy() noexcept { registry_.reset(); }
+
+ private:
+  std::unique_ptr<TClassRegistry<TClass>> registry_;
 };
 
 }  // namespace vexo

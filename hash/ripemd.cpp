@@ -13,25 +13,26 @@ constexpr std::uint8_t KnownAnswerRipeMD128[16] = {0xcf, 0xa0, 0x32, 0xcf, 0xd0,
                                                    0x78, 0xdf, 0x13, 0xe7, 0xeb, 0xcd, 0x98, 0x0f};
 constexpr std::uint8_t KnownAnswerRipeMD160[20] = {0x19, 0x54, 0xde, 0xbc, 0x1b, 0x55, 0x35, 0x30, 0x08, 0x1d,
                                                    0x9b, 0x80, 0x70, 0xa0, 0xf2, 0x4a, 0x9d, 0xf7, 0x34, 0x04};
-constexpr std::uint8_t KnownAnswerRipeMD256[32] = {
-    0xc3, 0xb1, 0xd7, 0xac, 0xa8, 0x9a, 0x47, 0x7a, 0x38, 0xd3, 0x6d, 0x39, 0xef, 0x00, 0xfb, 0x45,
-    0xfc, 0x4e, 0xc3, 0x1a, 0x71, 0x21, 0xdb, 0x9e, 0x1c, 0x76, 0xc5, 0xde, 0x99, 0x88, 0x18, 0xc2};
-constexpr std::uint8_t KnownAnswerRipeMD320[40] = {
-    0xb7, 0xbd, 0x2c, 0x75, 0xb7, 0x13, 0x50, 0x91, 0xe4, 0x67, 0x09, 0x46, 0xf1, 0x41,
-    0x5a, 0x48, 0x45, 0xdf, 0x8e, 0x07, 0xba, 0x67, 0x4e, 0xa9, 0xfd, 0x66, 0xed, 0x01,
-    0xd9, 0x6f, 0x23, 0x20, 0xb5, 0x11, 0x12, 0xc5, 0xa7, 0x41, 0xa6, 0x5c};
+constexpr std::uint8_t KnownAnswerRipeMD256[32] = {0xc3, 0xb1, 0xd7, 0xac, 0xa8, 0x9a, 0x47, 0x7a, 0x38, 0xd3, 0x6d,
+                                                   0x39, 0xef, 0x00, 0xfb, 0x45, 0xfc, 0x4e, 0xc3, 0x1a, 0x71, 0x21,
+                                                   0xdb, 0x9e, 0x1c, 0x76, 0xc5, 0xde, 0x99, 0x88, 0x18, 0xc2};
+constexpr std::uint8_t KnownAnswerRipeMD320[40] = {0xb7, 0xbd, 0x2c, 0x75, 0xb7, 0x13, 0x50, 0x91, 0xe4, 0x67,
+                                                   0x09, 0x46, 0xf1, 0x41, 0x5a, 0x48, 0x45, 0xdf, 0x8e, 0x07,
+                                                   0xba, 0x67, 0x4e, 0xa9, 0xfd, 0x66, 0xed, 0x01, 0xd9, 0x6f,
+                                                   0x23, 0x20, 0xb5, 0x11, 0x12, 0xc5, 0xa7, 0x41, 0xa6, 0x5c};
 
 // RIPEMD-256 starts its right line from its own four words.
-constexpr std::uint32_t InitialStateRipeMD256[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
-                                                     0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567,
-                                                     0x01234567, 0x3C2D1E0F};
+constexpr std::uint32_t InitialStateRipeMD256[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0x76543210,
+                                                     0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x01234567, 0x3C2D1E0F};
 
 // The five round functions; the left line uses them in the order F1..F5,
-// the right line in the reverse order.
-inline std::uint32_t F1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+// the right line in the reverse order. Each is written so that the part
+// waiting for X, the newest register, is short; F4's two terms have no bit
+// in common and are added, so the one without X is formed early.
+inline std::uint32_t F1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ (y ^ z); }
 inline std::uint32_t F2(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
 inline std::uint32_t F3(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x | ~y) ^ z; }
-inline std::uint32_t F4(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
+inline std::uint32_t F4(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (y & ~z) + (x & z); }
 inline std::uint32_t F5(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ (y | ~z); }
 
 // Round constants: the integer parts of 2^30 times the square roots (left)
@@ -41,21 +42,381 @@ constexpr std::uint32_t KR0 = 0x50A28BE6, KR1 = 0x5C4DD124, KR2 = 0x6D703EF3, KR
 
 // The 128 and 256 bit members have four registers per line, 160 and 320
 // five; the five-register step also turns C by 10 bits.
-#define RMD4(f, k, a, b, c, d, x, s) a = RotateLeft(a + f(b, c, d) + (x) + (k), s)
-#define RMD5(f, k, a, b, c, d, e, x, s)             \
-  do {                                              \
-    a = RotateLeft(a + f(b, c, d) + (x) + (k), s) + e; \
-    c = RotateLeft(c, 10);                          \
+#define RMD4(f, k, a, b, c, d, x, s) a = RotateLeft(a + ((x) + (k)) + f(b, c, d), s)
+#define RMD5(f, k, a, b, c, d, e, x, s)                  \
+  do {                                                   \
+    a = RotateLeft(a + ((x) + (k)) + f(b, c, d), s) + e; \
+    c = RotateLeft(c, 10);                               \
   } while (0)
 
 inline void LoadWords(std::uint32_t (&x)[16], const std::uint8_t* block) {
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
 }
 
-}  // namespace
-
-// The step lines below are printed by tools/gen_ripemd_steps.py from the
+// The rounds below are printed by tools/gen_ripemd_steps.py from the
 // designers' word-order rule and shift tables.
+
+__attribute__((always_inline)) inline void Left4Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F1, KL0, a, b, c, d, x[0], 11);
+  RMD4(F1, KL0, d, a, b, c, x[1], 14);
+  RMD4(F1, KL0, c, d, a, b, x[2], 15);
+  RMD4(F1, KL0, b, c, d, a, x[3], 12);
+  RMD4(F1, KL0, a, b, c, d, x[4], 5);
+  RMD4(F1, KL0, d, a, b, c, x[5], 8);
+  RMD4(F1, KL0, c, d, a, b, x[6], 7);
+  RMD4(F1, KL0, b, c, d, a, x[7], 9);
+  RMD4(F1, KL0, a, b, c, d, x[8], 11);
+  RMD4(F1, KL0, d, a, b, c, x[9], 13);
+  RMD4(F1, KL0, c, d, a, b, x[10], 14);
+  RMD4(F1, KL0, b, c, d, a, x[11], 15);
+  RMD4(F1, KL0, a, b, c, d, x[12], 6);
+  RMD4(F1, KL0, d, a, b, c, x[13], 7);
+  RMD4(F1, KL0, c, d, a, b, x[14], 9);
+  RMD4(F1, KL0, b, c, d, a, x[15], 8);
+}
+
+__attribute__((always_inline)) inline void Left4Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F2, KL1, a, b, c, d, x[7], 7);
+  RMD4(F2, KL1, d, a, b, c, x[4], 6);
+  RMD4(F2, KL1, c, d, a, b, x[13], 8);
+  RMD4(F2, KL1, b, c, d, a, x[1], 13);
+  RMD4(F2, KL1, a, b, c, d, x[10], 11);
+  RMD4(F2, KL1, d, a, b, c, x[6], 9);
+  RMD4(F2, KL1, c, d, a, b, x[15], 7);
+  RMD4(F2, KL1, b, c, d, a, x[3], 15);
+  RMD4(F2, KL1, a, b, c, d, x[12], 7);
+  RMD4(F2, KL1, d, a, b, c, x[0], 12);
+  RMD4(F2, KL1, c, d, a, b, x[9], 15);
+  RMD4(F2, KL1, b, c, d, a, x[5], 9);
+  RMD4(F2, KL1, a, b, c, d, x[2], 11);
+  RMD4(F2, KL1, d, a, b, c, x[14], 7);
+  RMD4(F2, KL1, c, d, a, b, x[11], 13);
+  RMD4(F2, KL1, b, c, d, a, x[8], 12);
+}
+
+__attribute__((always_inline)) inline void Left4Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F3, KL2, a, b, c, d, x[3], 11);
+  RMD4(F3, KL2, d, a, b, c, x[10], 13);
+  RMD4(F3, KL2, c, d, a, b, x[14], 6);
+  RMD4(F3, KL2, b, c, d, a, x[4], 7);
+  RMD4(F3, KL2, a, b, c, d, x[9], 14);
+  RMD4(F3, KL2, d, a, b, c, x[15], 9);
+  RMD4(F3, KL2, c, d, a, b, x[8], 13);
+  RMD4(F3, KL2, b, c, d, a, x[1], 15);
+  RMD4(F3, KL2, a, b, c, d, x[2], 14);
+  RMD4(F3, KL2, d, a, b, c, x[7], 8);
+  RMD4(F3, KL2, c, d, a, b, x[0], 13);
+  RMD4(F3, KL2, b, c, d, a, x[6], 6);
+  RMD4(F3, KL2, a, b, c, d, x[13], 5);
+  RMD4(F3, KL2, d, a, b, c, x[11], 12);
+  RMD4(F3, KL2, c, d, a, b, x[5], 7);
+  RMD4(F3, KL2, b, c, d, a, x[12], 5);
+}
+
+__attribute__((always_inline)) inline void Left4Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F4, KL3, a, b, c, d, x[1], 11);
+  RMD4(F4, KL3, d, a, b, c, x[9], 12);
+  RMD4(F4, KL3, c, d, a, b, x[11], 14);
+  RMD4(F4, KL3, b, c, d, a, x[10], 15);
+  RMD4(F4, KL3, a, b, c, d, x[0], 14);
+  RMD4(F4, KL3, d, a, b, c, x[8], 15);
+  RMD4(F4, KL3, c, d, a, b, x[12], 9);
+  RMD4(F4, KL3, b, c, d, a, x[4], 8);
+  RMD4(F4, KL3, a, b, c, d, x[13], 9);
+  RMD4(F4, KL3, d, a, b, c, x[3], 14);
+  RMD4(F4, KL3, c, d, a, b, x[7], 5);
+  RMD4(F4, KL3, b, c, d, a, x[15], 6);
+  RMD4(F4, KL3, a, b, c, d, x[14], 8);
+  RMD4(F4, KL3, d, a, b, c, x[5], 6);
+  RMD4(F4, KL3, c, d, a, b, x[6], 5);
+  RMD4(F4, KL3, b, c, d, a, x[2], 12);
+}
+
+__attribute__((always_inline)) inline void Right4Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F4, KR0, a, b, c, d, x[5], 8);
+  RMD4(F4, KR0, d, a, b, c, x[14], 9);
+  RMD4(F4, KR0, c, d, a, b, x[7], 9);
+  RMD4(F4, KR0, b, c, d, a, x[0], 11);
+  RMD4(F4, KR0, a, b, c, d, x[9], 13);
+  RMD4(F4, KR0, d, a, b, c, x[2], 15);
+  RMD4(F4, KR0, c, d, a, b, x[11], 15);
+  RMD4(F4, KR0, b, c, d, a, x[4], 5);
+  RMD4(F4, KR0, a, b, c, d, x[13], 7);
+  RMD4(F4, KR0, d, a, b, c, x[6], 7);
+  RMD4(F4, KR0, c, d, a, b, x[15], 8);
+  RMD4(F4, KR0, b, c, d, a, x[8], 11);
+  RMD4(F4, KR0, a, b, c, d, x[1], 14);
+  RMD4(F4, KR0, d, a, b, c, x[10], 14);
+  RMD4(F4, KR0, c, d, a, b, x[3], 12);
+  RMD4(F4, KR0, b, c, d, a, x[12], 6);
+}
+
+__attribute__((always_inline)) inline void Right4Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F3, KR1, a, b, c, d, x[6], 9);
+  RMD4(F3, KR1, d, a, b, c, x[11], 13);
+  RMD4(F3, KR1, c, d, a, b, x[3], 15);
+  RMD4(F3, KR1, b, c, d, a, x[7], 7);
+  RMD4(F3, KR1, a, b, c, d, x[0], 12);
+  RMD4(F3, KR1, d, a, b, c, x[13], 8);
+  RMD4(F3, KR1, c, d, a, b, x[5], 9);
+  RMD4(F3, KR1, b, c, d, a, x[10], 11);
+  RMD4(F3, KR1, a, b, c, d, x[14], 7);
+  RMD4(F3, KR1, d, a, b, c, x[15], 7);
+  RMD4(F3, KR1, c, d, a, b, x[8], 12);
+  RMD4(F3, KR1, b, c, d, a, x[12], 7);
+  RMD4(F3, KR1, a, b, c, d, x[4], 6);
+  RMD4(F3, KR1, d, a, b, c, x[9], 15);
+  RMD4(F3, KR1, c, d, a, b, x[1], 13);
+  RMD4(F3, KR1, b, c, d, a, x[2], 11);
+}
+
+__attribute__((always_inline)) inline void Right4Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F2, KR2, a, b, c, d, x[15], 9);
+  RMD4(F2, KR2, d, a, b, c, x[5], 7);
+  RMD4(F2, KR2, c, d, a, b, x[1], 15);
+  RMD4(F2, KR2, b, c, d, a, x[3], 11);
+  RMD4(F2, KR2, a, b, c, d, x[7], 8);
+  RMD4(F2, KR2, d, a, b, c, x[14], 6);
+  RMD4(F2, KR2, c, d, a, b, x[6], 6);
+  RMD4(F2, KR2, b, c, d, a, x[9], 14);
+  RMD4(F2, KR2, a, b, c, d, x[11], 12);
+  RMD4(F2, KR2, d, a, b, c, x[8], 13);
+  RMD4(F2, KR2, c, d, a, b, x[12], 5);
+  RMD4(F2, KR2, b, c, d, a, x[2], 14);
+  RMD4(F2, KR2, a, b, c, d, x[10], 13);
+  RMD4(F2, KR2, d, a, b, c, x[0], 13);
+  RMD4(F2, KR2, c, d, a, b, x[4], 7);
+  RMD4(F2, KR2, b, c, d, a, x[13], 5);
+}
+
+__attribute__((always_inline)) inline void Right4Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, const std::uint32_t* x) {
+  RMD4(F1, KR4, a, b, c, d, x[8], 15);
+  RMD4(F1, KR4, d, a, b, c, x[6], 5);
+  RMD4(F1, KR4, c, d, a, b, x[4], 8);
+  RMD4(F1, KR4, b, c, d, a, x[1], 11);
+  RMD4(F1, KR4, a, b, c, d, x[3], 14);
+  RMD4(F1, KR4, d, a, b, c, x[11], 14);
+  RMD4(F1, KR4, c, d, a, b, x[15], 6);
+  RMD4(F1, KR4, b, c, d, a, x[0], 14);
+  RMD4(F1, KR4, a, b, c, d, x[5], 6);
+  RMD4(F1, KR4, d, a, b, c, x[12], 9);
+  RMD4(F1, KR4, c, d, a, b, x[2], 12);
+  RMD4(F1, KR4, b, c, d, a, x[13], 9);
+  RMD4(F1, KR4, a, b, c, d, x[9], 12);
+  RMD4(F1, KR4, d, a, b, c, x[7], 5);
+  RMD4(F1, KR4, c, d, a, b, x[10], 15);
+  RMD4(F1, KR4, b, c, d, a, x[14], 8);
+}
+
+__attribute__((always_inline)) inline void Left5Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F1, KL0, a, b, c, d, e, x[0], 11);
+  RMD5(F1, KL0, e, a, b, c, d, x[1], 14);
+  RMD5(F1, KL0, d, e, a, b, c, x[2], 15);
+  RMD5(F1, KL0, c, d, e, a, b, x[3], 12);
+  RMD5(F1, KL0, b, c, d, e, a, x[4], 5);
+  RMD5(F1, KL0, a, b, c, d, e, x[5], 8);
+  RMD5(F1, KL0, e, a, b, c, d, x[6], 7);
+  RMD5(F1, KL0, d, e, a, b, c, x[7], 9);
+  RMD5(F1, KL0, c, d, e, a, b, x[8], 11);
+  RMD5(F1, KL0, b, c, d, e, a, x[9], 13);
+  RMD5(F1, KL0, a, b, c, d, e, x[10], 14);
+  RMD5(F1, KL0, e, a, b, c, d, x[11], 15);
+  RMD5(F1, KL0, d, e, a, b, c, x[12], 6);
+  RMD5(F1, KL0, c, d, e, a, b, x[13], 7);
+  RMD5(F1, KL0, b, c, d, e, a, x[14], 9);
+  RMD5(F1, KL0, a, b, c, d, e, x[15], 8);
+}
+
+__attribute__((always_inline)) inline void Left5Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F2, KL1, e, a, b, c, d, x[7], 7);
+  RMD5(F2, KL1, d, e, a, b, c, x[4], 6);
+  RMD5(F2, KL1, c, d, e, a, b, x[13], 8);
+  RMD5(F2, KL1, b, c, d, e, a, x[1], 13);
+  RMD5(F2, KL1, a, b, c, d, e, x[10], 11);
+  RMD5(F2, KL1, e, a, b, c, d, x[6], 9);
+  RMD5(F2, KL1, d, e, a, b, c, x[15], 7);
+  RMD5(F2, KL1, c, d, e, a, b, x[3], 15);
+  RMD5(F2, KL1, b, c, d, e, a, x[12], 7);
+  RMD5(F2, KL1, a, b, c, d, e, x[0], 12);
+  RMD5(F2, KL1, e, a, b, c, d, x[9], 15);
+  RMD5(F2, KL1, d, e, a, b, c, x[5], 9);
+  RMD5(F2, KL1, c, d, e, a, b, x[2], 11);
+  RMD5(F2, KL1, b, c, d, e, a, x[14], 7);
+  RMD5(F2, KL1, a, b, c, d, e, x[11], 13);
+  RMD5(F2, KL1, e, a, b, c, d, x[8], 12);
+}
+
+__attribute__((always_inline)) inline void Left5Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F3, KL2, d, e, a, b, c, x[3], 11);
+  RMD5(F3, KL2, c, d, e, a, b, x[10], 13);
+  RMD5(F3, KL2, b, c, d, e, a, x[14], 6);
+  RMD5(F3, KL2, a, b, c, d, e, x[4], 7);
+  RMD5(F3, KL2, e, a, b, c, d, x[9], 14);
+  RMD5(F3, KL2, d, e, a, b, c, x[15], 9);
+  RMD5(F3, KL2, c, d, e, a, b, x[8], 13);
+  RMD5(F3, KL2, b, c, d, e, a, x[1], 15);
+  RMD5(F3, KL2, a, b, c, d, e, x[2], 14);
+  RMD5(F3, KL2, e, a, b, c, d, x[7], 8);
+  RMD5(F3, KL2, d, e, a, b, c, x[0], 13);
+  RMD5(F3, KL2, c, d, e, a, b, x[6], 6);
+  RMD5(F3, KL2, b, c, d, e, a, x[13], 5);
+  RMD5(F3, KL2, a, b, c, d, e, x[11], 12);
+  RMD5(F3, KL2, e, a, b, c, d, x[5], 7);
+  RMD5(F3, KL2, d, e, a, b, c, x[12], 5);
+}
+
+__attribute__((always_inline)) inline void Left5Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F4, KL3, c, d, e, a, b, x[1], 11);
+  RMD5(F4, KL3, b, c, d, e, a, x[9], 12);
+  RMD5(F4, KL3, a, b, c, d, e, x[11], 14);
+  RMD5(F4, KL3, e, a, b, c, d, x[10], 15);
+  RMD5(F4, KL3, d, e, a, b, c, x[0], 14);
+  RMD5(F4, KL3, c, d, e, a, b, x[8], 15);
+  RMD5(F4, KL3, b, c, d, e, a, x[12], 9);
+  RMD5(F4, KL3, a, b, c, d, e, x[4], 8);
+  RMD5(F4, KL3, e, a, b, c, d, x[13], 9);
+  RMD5(F4, KL3, d, e, a, b, c, x[3], 14);
+  RMD5(F4, KL3, c, d, e, a, b, x[7], 5);
+  RMD5(F4, KL3, b, c, d, e, a, x[15], 6);
+  RMD5(F4, KL3, a, b, c, d, e, x[14], 8);
+  RMD5(F4, KL3, e, a, b, c, d, x[5], 6);
+  RMD5(F4, KL3, d, e, a, b, c, x[6], 5);
+  RMD5(F4, KL3, c, d, e, a, b, x[2], 12);
+}
+
+__attribute__((always_inline)) inline void Left5Round5(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F5, KL4, b, c, d, e, a, x[4], 9);
+  RMD5(F5, KL4, a, b, c, d, e, x[0], 15);
+  RMD5(F5, KL4, e, a, b, c, d, x[5], 5);
+  RMD5(F5, KL4, d, e, a, b, c, x[9], 11);
+  RMD5(F5, KL4, c, d, e, a, b, x[7], 6);
+  RMD5(F5, KL4, b, c, d, e, a, x[12], 8);
+  RMD5(F5, KL4, a, b, c, d, e, x[2], 13);
+  RMD5(F5, KL4, e, a, b, c, d, x[10], 12);
+  RMD5(F5, KL4, d, e, a, b, c, x[14], 5);
+  RMD5(F5, KL4, c, d, e, a, b, x[1], 12);
+  RMD5(F5, KL4, b, c, d, e, a, x[3], 13);
+  RMD5(F5, KL4, a, b, c, d, e, x[8], 14);
+  RMD5(F5, KL4, e, a, b, c, d, x[11], 11);
+  RMD5(F5, KL4, d, e, a, b, c, x[6], 8);
+  RMD5(F5, KL4, c, d, e, a, b, x[15], 5);
+  RMD5(F5, KL4, b, c, d, e, a, x[13], 6);
+}
+
+__attribute__((always_inline)) inline void Right5Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F5, KR0, a, b, c, d, e, x[5], 8);
+  RMD5(F5, KR0, e, a, b, c, d, x[14], 9);
+  RMD5(F5, KR0, d, e, a, b, c, x[7], 9);
+  RMD5(F5, KR0, c, d, e, a, b, x[0], 11);
+  RMD5(F5, KR0, b, c, d, e, a, x[9], 13);
+  RMD5(F5, KR0, a, b, c, d, e, x[2], 15);
+  RMD5(F5, KR0, e, a, b, c, d, x[11], 15);
+  RMD5(F5, KR0, d, e, a, b, c, x[4], 5);
+  RMD5(F5, KR0, c, d, e, a, b, x[13], 7);
+  RMD5(F5, KR0, b, c, d, e, a, x[6], 7);
+  RMD5(F5, KR0, a, b, c, d, e, x[15], 8);
+  RMD5(F5, KR0, e, a, b, c, d, x[8], 11);
+  RMD5(F5, KR0, d, e, a, b, c, x[1], 14);
+  RMD5(F5, KR0, c, d, e, a, b, x[10], 14);
+  RMD5(F5, KR0, b, c, d, e, a, x[3], 12);
+  RMD5(F5, KR0, a, b, c, d, e, x[12], 6);
+}
+
+__attribute__((always_inline)) inline void Right5Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F4, KR1, e, a, b, c, d, x[6], 9);
+  RMD5(F4, KR1, d, e, a, b, c, x[11], 13);
+  RMD5(F4, KR1, c, d, e, a, b, x[3], 15);
+  RMD5(F4, KR1, b, c, d, e, a, x[7], 7);
+  RMD5(F4, KR1, a, b, c, d, e, x[0], 12);
+  RMD5(F4, KR1, e, a, b, c, d, x[13], 8);
+  RMD5(F4, KR1, d, e, a, b, c, x[5], 9);
+  RMD5(F4, KR1, c, d, e, a, b, x[10], 11);
+  RMD5(F4, KR1, b, c, d, e, a, x[14], 7);
+  RMD5(F4, KR1, a, b, c, d, e, x[15], 7);
+  RMD5(F4, KR1, e, a, b, c, d, x[8], 12);
+  RMD5(F4, KR1, d, e, a, b, c, x[12], 7);
+  RMD5(F4, KR1, c, d, e, a, b, x[4], 6);
+  RMD5(F4, KR1, b, c, d, e, a, x[9], 15);
+  RMD5(F4, KR1, a, b, c, d, e, x[1], 13);
+  RMD5(F4, KR1, e, a, b, c, d, x[2], 11);
+}
+
+__attribute__((always_inline)) inline void Right5Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F3, KR2, d, e, a, b, c, x[15], 9);
+  RMD5(F3, KR2, c, d, e, a, b, x[5], 7);
+  RMD5(F3, KR2, b, c, d, e, a, x[1], 15);
+  RMD5(F3, KR2, a, b, c, d, e, x[3], 11);
+  RMD5(F3, KR2, e, a, b, c, d, x[7], 8);
+  RMD5(F3, KR2, d, e, a, b, c, x[14], 6);
+  RMD5(F3, KR2, c, d, e, a, b, x[6], 6);
+  RMD5(F3, KR2, b, c, d, e, a, x[9], 14);
+  RMD5(F3, KR2, a, b, c, d, e, x[11], 12);
+  RMD5(F3, KR2, e, a, b, c, d, x[8], 13);
+  RMD5(F3, KR2, d, e, a, b, c, x[12], 5);
+  RMD5(F3, KR2, c, d, e, a, b, x[2], 14);
+  RMD5(F3, KR2, b, c, d, e, a, x[10], 13);
+  RMD5(F3, KR2, a, b, c, d, e, x[0], 13);
+  RMD5(F3, KR2, e, a, b, c, d, x[4], 7);
+  RMD5(F3, KR2, d, e, a, b, c, x[13], 5);
+}
+
+__attribute__((always_inline)) inline void Right5Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F2, KR3, c, d, e, a, b, x[8], 15);
+  RMD5(F2, KR3, b, c, d, e, a, x[6], 5);
+  RMD5(F2, KR3, a, b, c, d, e, x[4], 8);
+  RMD5(F2, KR3, e, a, b, c, d, x[1], 11);
+  RMD5(F2, KR3, d, e, a, b, c, x[3], 14);
+  RMD5(F2, KR3, c, d, e, a, b, x[11], 14);
+  RMD5(F2, KR3, b, c, d, e, a, x[15], 6);
+  RMD5(F2, KR3, a, b, c, d, e, x[0], 14);
+  RMD5(F2, KR3, e, a, b, c, d, x[5], 6);
+  RMD5(F2, KR3, d, e, a, b, c, x[12], 9);
+  RMD5(F2, KR3, c, d, e, a, b, x[2], 12);
+  RMD5(F2, KR3, b, c, d, e, a, x[13], 9);
+  RMD5(F2, KR3, a, b, c, d, e, x[9], 12);
+  RMD5(F2, KR3, e, a, b, c, d, x[7], 5);
+  RMD5(F2, KR3, d, e, a, b, c, x[10], 15);
+  RMD5(F2, KR3, c, d, e, a, b, x[14], 8);
+}
+
+__attribute__((always_inline)) inline void Right5Round5(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+  RMD5(F1, KR4, b, c, d, e, a, x[12], 8);
+  RMD5(F1, KR4, a, b, c, d, e, x[15], 5);
+  RMD5(F1, KR4, e, a, b, c, d, x[10], 12);
+  RMD5(F1, KR4, d, e, a, b, c, x[4], 9);
+  RMD5(F1, KR4, c, d, e, a, b, x[1], 12);
+  RMD5(F1, KR4, b, c, d, e, a, x[5], 5);
+  RMD5(F1, KR4, a, b, c, d, e, x[8], 14);
+  RMD5(F1, KR4, e, a, b, c, d, x[7], 6);
+  RMD5(F1, KR4, d, e, a, b, c, x[6], 8);
+  RMD5(F1, KR4, c, d, e, a, b, x[2], 13);
+  RMD5(F1, KR4, b, c, d, e, a, x[13], 6);
+  RMD5(F1, KR4, a, b, c, d, e, x[14], 5);
+  RMD5(F1, KR4, e, a, b, c, d, x[0], 15);
+  RMD5(F1, KR4, d, e, a, b, c, x[3], 13);
+  RMD5(F1, KR4, c, d, e, a, b, x[9], 11);
+  RMD5(F1, KR4, b, c, d, e, a, x[11], 11);
+}
+
+}  // namespace
 
 const THashClass& THash_RipeMD128::StaticClass() noexcept {
   static const THashClass info{
@@ -83,666 +444,119 @@ const THashClass& THash_RipeMD320::StaticClass() noexcept {
 
 void THash_RipeMD256::Start() { StartWith(InitialStateRipeMD256); }
 
-void THash_RipeMD128::Transform(const std::uint8_t* block) {
+namespace {
+
+// The left and right lines run side by side over the same words and meet
+// only at the end, where each word of the state takes one register of each.
+__attribute__((always_inline)) inline void CompressRipeMD128(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   std::uint32_t a2 = a, b2 = b, c2 = c, d2 = d;
-  // Round 1
-  RMD4(F1, KL0, a, b, c, d, x[ 0], 11);
-  RMD4(F1, KL0, d, a, b, c, x[ 1], 14);
-  RMD4(F1, KL0, c, d, a, b, x[ 2], 15);
-  RMD4(F1, KL0, b, c, d, a, x[ 3], 12);
-  RMD4(F1, KL0, a, b, c, d, x[ 4],  5);
-  RMD4(F1, KL0, d, a, b, c, x[ 5],  8);
-  RMD4(F1, KL0, c, d, a, b, x[ 6],  7);
-  RMD4(F1, KL0, b, c, d, a, x[ 7],  9);
-  RMD4(F1, KL0, a, b, c, d, x[ 8], 11);
-  RMD4(F1, KL0, d, a, b, c, x[ 9], 13);
-  RMD4(F1, KL0, c, d, a, b, x[10], 14);
-  RMD4(F1, KL0, b, c, d, a, x[11], 15);
-  RMD4(F1, KL0, a, b, c, d, x[12],  6);
-  RMD4(F1, KL0, d, a, b, c, x[13],  7);
-  RMD4(F1, KL0, c, d, a, b, x[14],  9);
-  RMD4(F1, KL0, b, c, d, a, x[15],  8);
-  // Round 2
-  RMD4(F2, KL1, a, b, c, d, x[ 7],  7);
-  RMD4(F2, KL1, d, a, b, c, x[ 4],  6);
-  RMD4(F2, KL1, c, d, a, b, x[13],  8);
-  RMD4(F2, KL1, b, c, d, a, x[ 1], 13);
-  RMD4(F2, KL1, a, b, c, d, x[10], 11);
-  RMD4(F2, KL1, d, a, b, c, x[ 6],  9);
-  RMD4(F2, KL1, c, d, a, b, x[15],  7);
-  RMD4(F2, KL1, b, c, d, a, x[ 3], 15);
-  RMD4(F2, KL1, a, b, c, d, x[12],  7);
-  RMD4(F2, KL1, d, a, b, c, x[ 0], 12);
-  RMD4(F2, KL1, c, d, a, b, x[ 9], 15);
-  RMD4(F2, KL1, b, c, d, a, x[ 5],  9);
-  RMD4(F2, KL1, a, b, c, d, x[ 2], 11);
-  RMD4(F2, KL1, d, a, b, c, x[14],  7);
-  RMD4(F2, KL1, c, d, a, b, x[11], 13);
-  RMD4(F2, KL1, b, c, d, a, x[ 8], 12);
-  // Round 3
-  RMD4(F3, KL2, a, b, c, d, x[ 3], 11);
-  RMD4(F3, KL2, d, a, b, c, x[10], 13);
-  RMD4(F3, KL2, c, d, a, b, x[14],  6);
-  RMD4(F3, KL2, b, c, d, a, x[ 4],  7);
-  RMD4(F3, KL2, a, b, c, d, x[ 9], 14);
-  RMD4(F3, KL2, d, a, b, c, x[15],  9);
-  RMD4(F3, KL2, c, d, a, b, x[ 8], 13);
-  RMD4(F3, KL2, b, c, d, a, x[ 1], 15);
-  RMD4(F3, KL2, a, b, c, d, x[ 2], 14);
-  RMD4(F3, KL2, d, a, b, c, x[ 7],  8);
-  RMD4(F3, KL2, c, d, a, b, x[ 0], 13);
-  RMD4(F3, KL2, b, c, d, a, x[ 6],  6);
-  RMD4(F3, KL2, a, b, c, d, x[13],  5);
-  RMD4(F3, KL2, d, a, b, c, x[11], 12);
-  RMD4(F3, KL2, c, d, a, b, x[ 5],  7);
-  RMD4(F3, KL2, b, c, d, a, x[12],  5);
-  // Round 4
-  RMD4(F4, KL3, a, b, c, d, x[ 1], 11);
-  RMD4(F4, KL3, d, a, b, c, x[ 9], 12);
-  RMD4(F4, KL3, c, d, a, b, x[11], 14);
-  RMD4(F4, KL3, b, c, d, a, x[10], 15);
-  RMD4(F4, KL3, a, b, c, d, x[ 0], 14);
-  RMD4(F4, KL3, d, a, b, c, x[ 8], 15);
-  RMD4(F4, KL3, c, d, a, b, x[12],  9);
-  RMD4(F4, KL3, b, c, d, a, x[ 4],  8);
-  RMD4(F4, KL3, a, b, c, d, x[13],  9);
-  RMD4(F4, KL3, d, a, b, c, x[ 3], 14);
-  RMD4(F4, KL3, c, d, a, b, x[ 7],  5);
-  RMD4(F4, KL3, b, c, d, a, x[15],  6);
-  RMD4(F4, KL3, a, b, c, d, x[14],  8);
-  RMD4(F4, KL3, d, a, b, c, x[ 5],  6);
-  RMD4(F4, KL3, c, d, a, b, x[ 6],  5);
-  RMD4(F4, KL3, b, c, d, a, x[ 2], 12);
-  // Parallel line
-  RMD4(F4, KR0, a2, b2, c2, d2, x[ 5],  8);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[14],  9);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[ 7],  9);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[ 0], 11);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[ 9], 13);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[ 2], 15);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[11], 15);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[ 4],  5);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[13],  7);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[ 6],  7);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[15],  8);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[ 8], 11);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[ 1], 14);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[10], 14);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[ 3], 12);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[12],  6);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[ 6],  9);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[11], 13);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 3], 15);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[ 7],  7);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[ 0], 12);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[13],  8);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 5],  9);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[10], 11);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[14],  7);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[15],  7);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 8], 12);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[12],  7);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[ 4],  6);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[ 9], 15);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 1], 13);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[ 2], 11);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[15],  9);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[ 5],  7);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[ 1], 15);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[ 3], 11);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[ 7],  8);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[14],  6);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[ 6],  6);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[ 9], 14);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[11], 12);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[ 8], 13);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[12],  5);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[ 2], 14);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[10], 13);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[ 0], 13);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[ 4],  7);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[13],  5);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 8], 15);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[ 6],  5);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[ 4],  8);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[ 1], 11);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 3], 14);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[11], 14);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[15],  6);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[ 0], 14);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 5],  6);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[12],  9);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[ 2], 12);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[13],  9);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 9], 12);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[ 7],  5);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[10], 15);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[14],  8);
-  const std::uint32_t t = State[1] + c + d2;
-  State[1] = State[2] + d + a2;
-  State[2] = State[3] + a + b2;
-  State[3] = State[0] + b + c2;
-  State[0] = t;
+  Left4Round1(a, b, c, d, x);
+  Right4Round1(a2, b2, c2, d2, x);
+  Left4Round2(a, b, c, d, x);
+  Right4Round2(a2, b2, c2, d2, x);
+  Left4Round3(a, b, c, d, x);
+  Right4Round3(a2, b2, c2, d2, x);
+  Left4Round4(a, b, c, d, x);
+  Right4Round4(a2, b2, c2, d2, x);
+  const std::uint32_t t = state[1] + c + d2;
+  state[1] = state[2] + d + a2;
+  state[2] = state[3] + a + b2;
+  state[3] = state[0] + b + c2;
+  state[0] = t;
 }
 
-void THash_RipeMD160::Transform(const std::uint8_t* block) {
+__attribute__((always_inline)) inline void CompressRipeMD160(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   std::uint32_t a2 = a, b2 = b, c2 = c, d2 = d, e2 = e;
-  // Round 1
-  RMD5(F1, KL0, a, b, c, d, e, x[ 0], 11);
-  RMD5(F1, KL0, e, a, b, c, d, x[ 1], 14);
-  RMD5(F1, KL0, d, e, a, b, c, x[ 2], 15);
-  RMD5(F1, KL0, c, d, e, a, b, x[ 3], 12);
-  RMD5(F1, KL0, b, c, d, e, a, x[ 4],  5);
-  RMD5(F1, KL0, a, b, c, d, e, x[ 5],  8);
-  RMD5(F1, KL0, e, a, b, c, d, x[ 6],  7);
-  RMD5(F1, KL0, d, e, a, b, c, x[ 7],  9);
-  RMD5(F1, KL0, c, d, e, a, b, x[ 8], 11);
-  RMD5(F1, KL0, b, c, d, e, a, x[ 9], 13);
-  RMD5(F1, KL0, a, b, c, d, e, x[10], 14);
-  RMD5(F1, KL0, e, a, b, c, d, x[11], 15);
-  RMD5(F1, KL0, d, e, a, b, c, x[12],  6);
-  RMD5(F1, KL0, c, d, e, a, b, x[13],  7);
-  RMD5(F1, KL0, b, c, d, e, a, x[14],  9);
-  RMD5(F1, KL0, a, b, c, d, e, x[15],  8);
-  // Round 2
-  RMD5(F2, KL1, e, a, b, c, d, x[ 7],  7);
-  RMD5(F2, KL1, d, e, a, b, c, x[ 4],  6);
-  RMD5(F2, KL1, c, d, e, a, b, x[13],  8);
-  RMD5(F2, KL1, b, c, d, e, a, x[ 1], 13);
-  RMD5(F2, KL1, a, b, c, d, e, x[10], 11);
-  RMD5(F2, KL1, e, a, b, c, d, x[ 6],  9);
-  RMD5(F2, KL1, d, e, a, b, c, x[15],  7);
-  RMD5(F2, KL1, c, d, e, a, b, x[ 3], 15);
-  RMD5(F2, KL1, b, c, d, e, a, x[12],  7);
-  RMD5(F2, KL1, a, b, c, d, e, x[ 0], 12);
-  RMD5(F2, KL1, e, a, b, c, d, x[ 9], 15);
-  RMD5(F2, KL1, d, e, a, b, c, x[ 5],  9);
-  RMD5(F2, KL1, c, d, e, a, b, x[ 2], 11);
-  RMD5(F2, KL1, b, c, d, e, a, x[14],  7);
-  RMD5(F2, KL1, a, b, c, d, e, x[11], 13);
-  RMD5(F2, KL1, e, a, b, c, d, x[ 8], 12);
-  // Round 3
-  RMD5(F3, KL2, d, e, a, b, c, x[ 3], 11);
-  RMD5(F3, KL2, c, d, e, a, b, x[10], 13);
-  RMD5(F3, KL2, b, c, d, e, a, x[14],  6);
-  RMD5(F3, KL2, a, b, c, d, e, x[ 4],  7);
-  RMD5(F3, KL2, e, a, b, c, d, x[ 9], 14);
-  RMD5(F3, KL2, d, e, a, b, c, x[15],  9);
-  RMD5(F3, KL2, c, d, e, a, b, x[ 8], 13);
-  RMD5(F3, KL2, b, c, d, e, a, x[ 1], 15);
-  RMD5(F3, KL2, a, b, c, d, e, x[ 2], 14);
-  RMD5(F3, KL2, e, a, b, c, d, x[ 7],  8);
-  RMD5(F3, KL2, d, e, a, b, c, x[ 0], 13);
-  RMD5(F3, KL2, c, d, e, a, b, x[ 6],  6);
-  RMD5(F3, KL2, b, c, d, e, a, x[13],  5);
-  RMD5(F3, KL2, a, b, c, d, e, x[11], 12);
-  RMD5(F3, KL2, e, a, b, c, d, x[ 5],  7);
-  RMD5(F3, KL2, d, e, a, b, c, x[12],  5);
-  // Round 4
-  RMD5(F4, KL3, c, d, e, a, b, x[ 1], 11);
-  RMD5(F4, KL3, b, c, d, e, a, x[ 9], 12);
-  RMD5(F4, KL3, a, b, c, d, e, x[11], 14);
-  RMD5(F4, KL3, e, a, b, c, d, x[10], 15);
-  RMD5(F4, KL3, d, e, a, b, c, x[ 0], 14);
-  RMD5(F4, KL3, c, d, e, a, b, x[ 8], 15);
-  RMD5(F4, KL3, b, c, d, e, a, x[12],  9);
-  RMD5(F4, KL3, a, b, c, d, e, x[ 4],  8);
-  RMD5(F4, KL3, e, a, b, c, d, x[13],  9);
-  RMD5(F4, KL3, d, e, a, b, c, x[ 3], 14);
-  RMD5(F4, KL3, c, d, e, a, b, x[ 7],  5);
-  RMD5(F4, KL3, b, c, d, e, a, x[15],  6);
-  RMD5(F4, KL3, a, b, c, d, e, x[14],  8);
-  RMD5(F4, KL3, e, a, b, c, d, x[ 5],  6);
-  RMD5(F4, KL3, d, e, a, b, c, x[ 6],  5);
-  RMD5(F4, KL3, c, d, e, a, b, x[ 2], 12);
-  // Round 5
-  RMD5(F5, KL4, b, c, d, e, a, x[ 4],  9);
-  RMD5(F5, KL4, a, b, c, d, e, x[ 0], 15);
-  RMD5(F5, KL4, e, a, b, c, d, x[ 5],  5);
-  RMD5(F5, KL4, d, e, a, b, c, x[ 9], 11);
-  RMD5(F5, KL4, c, d, e, a, b, x[ 7],  6);
-  RMD5(F5, KL4, b, c, d, e, a, x[12],  8);
-  RMD5(F5, KL4, a, b, c, d, e, x[ 2], 13);
-  RMD5(F5, KL4, e, a, b, c, d, x[10], 12);
-  RMD5(F5, KL4, d, e, a, b, c, x[14],  5);
-  RMD5(F5, KL4, c, d, e, a, b, x[ 1], 12);
-  RMD5(F5, KL4, b, c, d, e, a, x[ 3], 13);
-  RMD5(F5, KL4, a, b, c, d, e, x[ 8], 14);
-  RMD5(F5, KL4, e, a, b, c, d, x[11], 11);
-  RMD5(F5, KL4, d, e, a, b, c, x[ 6],  8);
-  RMD5(F5, KL4, c, d, e, a, b, x[15],  5);
-  RMD5(F5, KL4, b, c, d, e, a, x[13],  6);
-  // Parallel line
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[ 5],  8);
-  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[14],  9);
-  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[ 7],  9);
-  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[ 0], 11);
-  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[ 9], 13);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[ 2], 15);
-  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[11], 15);
-  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[ 4],  5);
-  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[13],  7);
-  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[ 6],  7);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[15],  8);
-  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[ 8], 11);
-  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[ 1], 14);
-  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[10], 14);
-  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[ 3], 12);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[12],  6);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[ 6],  9);
-  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[11], 13);
-  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[ 3], 15);
-  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[ 7],  7);
-  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[ 0], 12);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[13],  8);
-  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[ 5],  9);
-  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[10], 11);
-  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[14],  7);
-  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[15],  7);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[ 8], 12);
-  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[12],  7);
-  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[ 4],  6);
-  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[ 9], 15);
-  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[ 1], 13);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[ 2], 11);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[15],  9);
-  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[ 5],  7);
-  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[ 1], 15);
-  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[ 3], 11);
-  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[ 7],  8);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[14],  6);
-  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[ 6],  6);
-  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[ 9], 14);
-  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[11], 12);
-  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[ 8], 13);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[12],  5);
-  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[ 2], 14);
-  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[10], 13);
-  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[ 0], 13);
-  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[ 4],  7);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[13],  5);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[ 8], 15);
-  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[ 6],  5);
-  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[ 4],  8);
-  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[ 1], 11);
-  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[ 3], 14);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[11], 14);
-  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[15],  6);
-  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[ 0], 14);
-  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[ 5],  6);
-  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[12],  9);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[ 2], 12);
-  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[13],  9);
-  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[ 9], 12);
-  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[ 7],  5);
-  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[10], 15);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[14],  8);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[12],  8);
-  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[15],  5);
-  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[10], 12);
-  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[ 4],  9);
-  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[ 1], 12);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[ 5],  5);
-  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[ 8], 14);
-  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[ 7],  6);
-  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[ 6],  8);
-  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[ 2], 13);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[13],  6);
-  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[14],  5);
-  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[ 0], 15);
-  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[ 3], 13);
-  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[ 9], 11);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[11], 11);
-  const std::uint32_t t = State[1] + c + d2;
-  State[1] = State[2] + d + e2;
-  State[2] = State[3] + e + a2;
-  State[3] = State[4] + a + b2;
-  State[4] = State[0] + b + c2;
-  State[0] = t;
+  Left5Round1(a, b, c, d, e, x);
+  Right5Round1(a2, b2, c2, d2, e2, x);
+  Left5Round2(a, b, c, d, e, x);
+  Right5Round2(a2, b2, c2, d2, e2, x);
+  Left5Round3(a, b, c, d, e, x);
+  Right5Round3(a2, b2, c2, d2, e2, x);
+  Left5Round4(a, b, c, d, e, x);
+  Right5Round4(a2, b2, c2, d2, e2, x);
+  Left5Round5(a, b, c, d, e, x);
+  Right5Round5(a2, b2, c2, d2, e2, x);
+  const std::uint32_t t = state[1] + c + d2;
+  state[1] = state[2] + d + e2;
+  state[2] = state[3] + e + a2;
+  state[3] = state[4] + a + b2;
+  state[4] = state[0] + b + c2;
+  state[0] = t;
 }
 
-void THash_RipeMD256::Transform(const std::uint8_t* block) {
+// The double-width members keep the lines apart, each on its own half of
+// the state, and exchange one register between them after every round.
+__attribute__((always_inline)) inline void CompressRipeMD256(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
-  std::uint32_t a2 = State[4], b2 = State[5], c2 = State[6], d2 = State[7];
-  // Round 1
-  RMD4(F1, KL0, a, b, c, d, x[ 0], 11);
-  RMD4(F1, KL0, d, a, b, c, x[ 1], 14);
-  RMD4(F1, KL0, c, d, a, b, x[ 2], 15);
-  RMD4(F1, KL0, b, c, d, a, x[ 3], 12);
-  RMD4(F1, KL0, a, b, c, d, x[ 4],  5);
-  RMD4(F1, KL0, d, a, b, c, x[ 5],  8);
-  RMD4(F1, KL0, c, d, a, b, x[ 6],  7);
-  RMD4(F1, KL0, b, c, d, a, x[ 7],  9);
-  RMD4(F1, KL0, a, b, c, d, x[ 8], 11);
-  RMD4(F1, KL0, d, a, b, c, x[ 9], 13);
-  RMD4(F1, KL0, c, d, a, b, x[10], 14);
-  RMD4(F1, KL0, b, c, d, a, x[11], 15);
-  RMD4(F1, KL0, a, b, c, d, x[12],  6);
-  RMD4(F1, KL0, d, a, b, c, x[13],  7);
-  RMD4(F1, KL0, c, d, a, b, x[14],  9);
-  RMD4(F1, KL0, b, c, d, a, x[15],  8);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[ 5],  8);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[14],  9);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[ 7],  9);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[ 0], 11);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[ 9], 13);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[ 2], 15);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[11], 15);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[ 4],  5);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[13],  7);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[ 6],  7);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[15],  8);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[ 8], 11);
-  RMD4(F4, KR0, a2, b2, c2, d2, x[ 1], 14);
-  RMD4(F4, KR0, d2, a2, b2, c2, x[10], 14);
-  RMD4(F4, KR0, c2, d2, a2, b2, x[ 3], 12);
-  RMD4(F4, KR0, b2, c2, d2, a2, x[12],  6);
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  std::uint32_t a2 = state[4], b2 = state[5], c2 = state[6], d2 = state[7];
+  Left4Round1(a, b, c, d, x);
+  Right4Round1(a2, b2, c2, d2, x);
   std::swap(a, a2);
-  // Round 2
-  RMD4(F2, KL1, a, b, c, d, x[ 7],  7);
-  RMD4(F2, KL1, d, a, b, c, x[ 4],  6);
-  RMD4(F2, KL1, c, d, a, b, x[13],  8);
-  RMD4(F2, KL1, b, c, d, a, x[ 1], 13);
-  RMD4(F2, KL1, a, b, c, d, x[10], 11);
-  RMD4(F2, KL1, d, a, b, c, x[ 6],  9);
-  RMD4(F2, KL1, c, d, a, b, x[15],  7);
-  RMD4(F2, KL1, b, c, d, a, x[ 3], 15);
-  RMD4(F2, KL1, a, b, c, d, x[12],  7);
-  RMD4(F2, KL1, d, a, b, c, x[ 0], 12);
-  RMD4(F2, KL1, c, d, a, b, x[ 9], 15);
-  RMD4(F2, KL1, b, c, d, a, x[ 5],  9);
-  RMD4(F2, KL1, a, b, c, d, x[ 2], 11);
-  RMD4(F2, KL1, d, a, b, c, x[14],  7);
-  RMD4(F2, KL1, c, d, a, b, x[11], 13);
-  RMD4(F2, KL1, b, c, d, a, x[ 8], 12);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[ 6],  9);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[11], 13);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 3], 15);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[ 7],  7);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[ 0], 12);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[13],  8);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 5],  9);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[10], 11);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[14],  7);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[15],  7);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 8], 12);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[12],  7);
-  RMD4(F3, KR1, a2, b2, c2, d2, x[ 4],  6);
-  RMD4(F3, KR1, d2, a2, b2, c2, x[ 9], 15);
-  RMD4(F3, KR1, c2, d2, a2, b2, x[ 1], 13);
-  RMD4(F3, KR1, b2, c2, d2, a2, x[ 2], 11);
+  Left4Round2(a, b, c, d, x);
+  Right4Round2(a2, b2, c2, d2, x);
   std::swap(b, b2);
-  // Round 3
-  RMD4(F3, KL2, a, b, c, d, x[ 3], 11);
-  RMD4(F3, KL2, d, a, b, c, x[10], 13);
-  RMD4(F3, KL2, c, d, a, b, x[14],  6);
-  RMD4(F3, KL2, b, c, d, a, x[ 4],  7);
-  RMD4(F3, KL2, a, b, c, d, x[ 9], 14);
-  RMD4(F3, KL2, d, a, b, c, x[15],  9);
-  RMD4(F3, KL2, c, d, a, b, x[ 8], 13);
-  RMD4(F3, KL2, b, c, d, a, x[ 1], 15);
-  RMD4(F3, KL2, a, b, c, d, x[ 2], 14);
-  RMD4(F3, KL2, d, a, b, c, x[ 7],  8);
-  RMD4(F3, KL2, c, d, a, b, x[ 0], 13);
-  RMD4(F3, KL2, b, c, d, a, x[ 6],  6);
-  RMD4(F3, KL2, a, b, c, d, x[13],  5);
-  RMD4(F3, KL2, d, a, b, c, x[11], 12);
-  RMD4(F3, KL2, c, d, a, b, x[ 5],  7);
-  RMD4(F3, KL2, b, c, d, a, x[12],  5);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[15],  9);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[ 5],  7);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[ 1], 15);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[ 3], 11);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[ 7],  8);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[14],  6);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[ 6],  6);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[ 9], 14);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[11], 12);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[ 8], 13);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[12],  5);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[ 2], 14);
-  RMD4(F2, KR2, a2, b2, c2, d2, x[10], 13);
-  RMD4(F2, KR2, d2, a2, b2, c2, x[ 0], 13);
-  RMD4(F2, KR2, c2, d2, a2, b2, x[ 4],  7);
-  RMD4(F2, KR2, b2, c2, d2, a2, x[13],  5);
+  Left4Round3(a, b, c, d, x);
+  Right4Round3(a2, b2, c2, d2, x);
   std::swap(c, c2);
-  // Round 4
-  RMD4(F4, KL3, a, b, c, d, x[ 1], 11);
-  RMD4(F4, KL3, d, a, b, c, x[ 9], 12);
-  RMD4(F4, KL3, c, d, a, b, x[11], 14);
-  RMD4(F4, KL3, b, c, d, a, x[10], 15);
-  RMD4(F4, KL3, a, b, c, d, x[ 0], 14);
-  RMD4(F4, KL3, d, a, b, c, x[ 8], 15);
-  RMD4(F4, KL3, c, d, a, b, x[12],  9);
-  RMD4(F4, KL3, b, c, d, a, x[ 4],  8);
-  RMD4(F4, KL3, a, b, c, d, x[13],  9);
-  RMD4(F4, KL3, d, a, b, c, x[ 3], 14);
-  RMD4(F4, KL3, c, d, a, b, x[ 7],  5);
-  RMD4(F4, KL3, b, c, d, a, x[15],  6);
-  RMD4(F4, KL3, a, b, c, d, x[14],  8);
-  RMD4(F4, KL3, d, a, b, c, x[ 5],  6);
-  RMD4(F4, KL3, c, d, a, b, x[ 6],  5);
-  RMD4(F4, KL3, b, c, d, a, x[ 2], 12);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 8], 15);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[ 6],  5);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[ 4],  8);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[ 1], 11);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 3], 14);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[11], 14);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[15],  6);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[ 0], 14);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 5],  6);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[12],  9);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[ 2], 12);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[13],  9);
-  RMD4(F1, KR4, a2, b2, c2, d2, x[ 9], 12);
-  RMD4(F1, KR4, d2, a2, b2, c2, x[ 7],  5);
-  RMD4(F1, KR4, c2, d2, a2, b2, x[10], 15);
-  RMD4(F1, KR4, b2, c2, d2, a2, x[14],  8);
+  Left4Round4(a, b, c, d, x);
+  Right4Round4(a2, b2, c2, d2, x);
   std::swap(d, d2);
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
-  State[4] += a2;
-  State[5] += b2;
-  State[6] += c2;
-  State[7] += d2;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += a2;
+  state[5] += b2;
+  state[6] += c2;
+  state[7] += d2;
 }
 
-void THash_RipeMD320::Transform(const std::uint8_t* block) {
+__attribute__((always_inline)) inline void CompressRipeMD320(std::uint32_t* state, const std::uint8_t* block) {
   std::uint32_t x[16];
   LoadWords(x, block);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
-  std::uint32_t a2 = State[5], b2 = State[6], c2 = State[7], d2 = State[8], e2 = State[9];
-  // Round 1
-  RMD5(F1, KL0, a, b, c, d, e, x[ 0], 11);
-  RMD5(F1, KL0, e, a, b, c, d, x[ 1], 14);
-  RMD5(F1, KL0, d, e, a, b, c, x[ 2], 15);
-  RMD5(F1, KL0, c, d, e, a, b, x[ 3], 12);
-  RMD5(F1, KL0, b, c, d, e, a, x[ 4],  5);
-  RMD5(F1, KL0, a, b, c, d, e, x[ 5],  8);
-  RMD5(F1, KL0, e, a, b, c, d, x[ 6],  7);
-  RMD5(F1, KL0, d, e, a, b, c, x[ 7],  9);
-  RMD5(F1, KL0, c, d, e, a, b, x[ 8], 11);
-  RMD5(F1, KL0, b, c, d, e, a, x[ 9], 13);
-  RMD5(F1, KL0, a, b, c, d, e, x[10], 14);
-  RMD5(F1, KL0, e, a, b, c, d, x[11], 15);
-  RMD5(F1, KL0, d, e, a, b, c, x[12],  6);
-  RMD5(F1, KL0, c, d, e, a, b, x[13],  7);
-  RMD5(F1, KL0, b, c, d, e, a, x[14],  9);
-  RMD5(F1, KL0, a, b, c, d, e, x[15],  8);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[ 5],  8);
-  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[14],  9);
-  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[ 7],  9);
-  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[ 0], 11);
-  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[ 9], 13);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[ 2], 15);
-  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[11], 15);
-  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[ 4],  5);
-  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[13],  7);
-  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[ 6],  7);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[15],  8);
-  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[ 8], 11);
-  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[ 1], 14);
-  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[10], 14);
-  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[ 3], 12);
-  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[12],  6);
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+  std::uint32_t a2 = state[5], b2 = state[6], c2 = state[7], d2 = state[8], e2 = state[9];
+  Left5Round1(a, b, c, d, e, x);
+  Right5Round1(a2, b2, c2, d2, e2, x);
   std::swap(a, a2);
-  // Round 2
-  RMD5(F2, KL1, e, a, b, c, d, x[ 7],  7);
-  RMD5(F2, KL1, d, e, a, b, c, x[ 4],  6);
-  RMD5(F2, KL1, c, d, e, a, b, x[13],  8);
-  RMD5(F2, KL1, b, c, d, e, a, x[ 1], 13);
-  RMD5(F2, KL1, a, b, c, d, e, x[10], 11);
-  RMD5(F2, KL1, e, a, b, c, d, x[ 6],  9);
-  RMD5(F2, KL1, d, e, a, b, c, x[15],  7);
-  RMD5(F2, KL1, c, d, e, a, b, x[ 3], 15);
-  RMD5(F2, KL1, b, c, d, e, a, x[12],  7);
-  RMD5(F2, KL1, a, b, c, d, e, x[ 0], 12);
-  RMD5(F2, KL1, e, a, b, c, d, x[ 9], 15);
-  RMD5(F2, KL1, d, e, a, b, c, x[ 5],  9);
-  RMD5(F2, KL1, c, d, e, a, b, x[ 2], 11);
-  RMD5(F2, KL1, b, c, d, e, a, x[14],  7);
-  RMD5(F2, KL1, a, b, c, d, e, x[11], 13);
-  RMD5(F2, KL1, e, a, b, c, d, x[ 8], 12);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[ 6],  9);
-  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[11], 13);
-  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[ 3], 15);
-  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[ 7],  7);
-  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[ 0], 12);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[13],  8);
-  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[ 5],  9);
-  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[10], 11);
-  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[14],  7);
-  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[15],  7);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[ 8], 12);
-  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[12],  7);
-  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[ 4],  6);
-  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[ 9], 15);
-  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[ 1], 13);
-  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[ 2], 11);
+  Left5Round2(a, b, c, d, e, x);
+  Right5Round2(a2, b2, c2, d2, e2, x);
   std::swap(b, b2);
-  // Round 3
-  RMD5(F3, KL2, d, e, a, b, c, x[ 3], 11);
-  RMD5(F3, KL2, c, d, e, a, b, x[10], 13);
-  RMD5(F3, KL2, b, c, d, e, a, x[14],  6);
-  RMD5(F3, KL2, a, b, c, d, e, x[ 4],  7);
-  RMD5(F3, KL2, e, a, b, c, d, x[ 9], 14);
-  RMD5(F3, KL2, d, e, a, b, c, x[15],  9);
-  RMD5(F3, KL2, c, d, e, a, b, x[ 8], 13);
-  RMD5(F3, KL2, b, c, d, e, a, x[ 1], 15);
-  RMD5(F3, KL2, a, b, c, d, e, x[ 2], 14);
-  RMD5(F3, KL2, e, a, b, c, d, x[ 7],  8);
-  RMD5(F3, KL2, d, e, a, b, c, x[ 0], 13);
-  RMD5(F3, KL2, c, d, e, a, b, x[ 6],  6);
-  RMD5(F3, KL2, b, c, d, e, a, x[13],  5);
-  RMD5(F3, KL2, a, b, c, d, e, x[11], 12);
-  RMD5(F3, KL2, e, a, b, c, d, x[ 5],  7);
-  RMD5(F3, KL2, d, e, a, b, c, x[12],  5);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[15],  9);
-  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[ 5],  7);
-  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[ 1], 15);
-  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[ 3], 11);
-  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[ 7],  8);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[14],  6);
-  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[ 6],  6);
-  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[ 9], 14);
-  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[11], 12);
-  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[ 8], 13);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[12],  5);
-  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[ 2], 14);
-  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[10], 13);
-  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[ 0], 13);
-  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[ 4],  7);
-  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[13],  5);
+  Left5Round3(a, b, c, d, e, x);
+  Right5Round3(a2, b2, c2, d2, e2, x);
   std::swap(c, c2);
-  // Round 4
-  RMD5(F4, KL3, c, d, e, a, b, x[ 1], 11);
-  RMD5(F4, KL3, b, c, d, e, a, x[ 9], 12);
-  RMD5(F4, KL3, a, b, c, d, e, x[11], 14);
-  RMD5(F4, KL3, e, a, b, c, d, x[10], 15);
-  RMD5(F4, KL3, d, e, a, b, c, x[ 0], 14);
-  RMD5(F4, KL3, c, d, e, a, b, x[ 8], 15);
-  RMD5(F4, KL3, b, c, d, e, a, x[12],  9);
-  RMD5(F4, KL3, a, b, c, d, e, x[ 4],  8);
-  RMD5(F4, KL3, e, a, b, c, d, x[13],  9);
-  RMD5(F4, KL3, d, e, a, b, c, x[ 3], 14);
-  RMD5(F4, KL3, c, d, e, a, b, x[ 7],  5);
-  RMD5(F4, KL3, b, c, d, e, a, x[15],  6);
-  RMD5(F4, KL3, a, b, c, d, e, x[14],  8);
-  RMD5(F4, KL3, e, a, b, c, d, x[ 5],  6);
-  RMD5(F4, KL3, d, e, a, b, c, x[ 6],  5);
-  RMD5(F4, KL3, c, d, e, a, b, x[ 2], 12);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[ 8], 15);
-  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[ 6],  5);
-  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[ 4],  8);
-  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[ 1], 11);
-  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[ 3], 14);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[11], 14);
-  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[15],  6);
-  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[ 0], 14);
-  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[ 5],  6);
-  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[12],  9);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[ 2], 12);
-  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[13],  9);
-  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[ 9], 12);
-  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[ 7],  5);
-  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[10], 15);
-  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[14],  8);
+  Left5Round4(a, b, c, d, e, x);
+  Right5Round4(a2, b2, c2, d2, e2, x);
   std::swap(d, d2);
-  // Round 5
-  RMD5(F5, KL4, b, c, d, e, a, x[ 4],  9);
-  RMD5(F5, KL4, a, b, c, d, e, x[ 0], 15);
-  RMD5(F5, KL4, e, a, b, c, d, x[ 5],  5);
-  RMD5(F5, KL4, d, e, a, b, c, x[ 9], 11);
-  RMD5(F5, KL4, c, d, e, a, b, x[ 7],  6);
-  RMD5(F5, KL4, b, c, d, e, a, x[12],  8);
-  RMD5(F5, KL4, a, b, c, d, e, x[ 2], 13);
-  RMD5(F5, KL4, e, a, b, c, d, x[10], 12);
-  RMD5(F5, KL4, d, e, a, b, c, x[14],  5);
-  RMD5(F5, KL4, c, d, e, a, b, x[ 1], 12);
-  RMD5(F5, KL4, b, c, d, e, a, x[ 3], 13);
-  RMD5(F5, KL4, a, b, c, d, e, x[ 8], 14);
-  RMD5(F5, KL4, e, a, b, c, d, x[11], 11);
-  RMD5(F5, KL4, d, e, a, b, c, x[ 6],  8);
-  RMD5(F5, KL4, c, d, e, a, b, x[15],  5);
-  RMD5(F5, KL4, b, c, d, e, a, x[13],  6);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[12],  8);
-  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[15],  5);
-  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[10], 12);
-  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[ 4],  9);
-  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[ 1], 12);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[ 5],  5);
-  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[ 8], 14);
-  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[ 7],  6);
-  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[ 6],  8);
-  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[ 2], 13);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[13],  6);
-  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[14],  5);
-  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[ 0], 15);
-  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[ 3], 13);
-  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[ 9], 11);
-  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[11], 11);
+  Left5Round5(a, b, c, d, e, x);
+  Right5Round5(a2, b2, c2, d2, e2, x);
   std::swap(e, e2);
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
-  State[4] += e;
-  State[5] += a2;
-  State[6] += b2;
-  State[7] += c2;
-  State[8] += d2;
-  State[9] += e2;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += a2;
+  state[6] += b2;
+  state[7] += c2;
+  state[8] += d2;
+  state[9] += e2;
 }
+
+}  // namespace
+
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD128, CompressRipeMD128)
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD160, CompressRipeMD160)
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD256, CompressRipeMD256)
+VEXO_MD4_FAMILY_TRANSFORMS(THash_RipeMD320, CompressRipeMD320)
 
 }  // namespace vexo

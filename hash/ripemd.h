@@ -15,6 +15,9 @@ class THash_RipeMD128 : public THash_MD4 {
   static const THashClass& StaticClass() noexcept;
   const THashClass& ClassType() const noexcept override { return StaticClass(); }
   void Transform(const std::uint8_t* block) override;
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
 class THash_RipeMD160 : public THash_MD4 {
@@ -23,6 +26,9 @@ class THash_RipeMD160 : public THash_MD4 {
   static const THashClass& StaticClass() noexcept;
   const THashClass& ClassType() const noexcept override { return StaticClass(); }
   void Transform(const std::uint8_t* block) override;
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
 class THash_RipeMD256 : public THash_MD4 {
@@ -34,6 +40,9 @@ class THash_RipeMD256 : public THash_MD4 {
   // common ones.
   void Start() override;
   void Transform(const std::uint8_t* block) override;
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
 class THash_RipeMD320 : public THash_MD4 {
@@ -42,6 +51,9 @@ class THash_RipeMD320 : public THash_MD4 {
   static const THashClass& StaticClass() noexcept;
   const THashClass& ClassType() const noexcept override { return StaticClass(); }
   void Transform(const std::uint8_t* block) override;
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
 }  // namespace vexo

@@ -3,6 +3,11 @@
 #include "protection/bytes.h"
 #include "protection/support.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VEXO_SHA_INSTRUCTIONS 1
+#endif
+
 namespace vexo {
 
 namespace {
@@ -20,8 +25,12 @@ inline std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
 inline std::uint32_t Parity(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
 inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
 
+// The expansion stays scalar: each word depends on the one three places back,
+// and the vectoriser's two-word loads across those fresh stores stall on
+// store forwarding, at a quarter of the scalar speed.
 template <std::uint32_t (*ReadWord)(const void*)>
-inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+__attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize"))) inline void ExpandSchedule(
+    std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
   for (int t = 0; t < 16; ++t) w[t] = ReadWord(block + 4 * t);
   if (rotate) {
     for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
@@ -34,10 +43,10 @@ inline std::uint32_t LoadBE32XRX(const void* p) { return SwapIntegerXRX(LoadLE32
 
 // One step: E takes the new value, B turns by 30 bits; five steps with the
 // register names rotated bring the names back to where they started.
-#define SHA_STEP(f, k, a, b, c, d, e, w)               \
-  do {                                                 \
-    e += RotateLeft(a, 5) + f(b, c, d) + (w) + (k);    \
-    b = RotateLeft(b, 30);                             \
+#define SHA_STEP(f, k, a, b, c, d, e, w)            \
+  do {                                              \
+    e += RotateLeft(a, 5) + f(b, c, d) + (w) + (k); \
+    b = RotateLeft(b, 30);                          \
   } while (0)
 #define SHA_STEPS5(f, k, t)                    \
   do {                                         \
@@ -81,10 +90,12 @@ void THash_SHA::Finish() {
   NotifyChain(false);
 }
 
-void THash_SHA::Transform(const std::uint8_t* block) {
+namespace {
+
+__attribute__((always_inline)) inline void CompressSHA(std::uint32_t* state, const std::uint8_t* block, bool rotate) {
   std::uint32_t w[80];
-  ShaSchedule(w, block, UseRotation);
-  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
+  ShaSchedule(w, block, rotate);
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 
   SHA_STEPS5(Choose, K1, 0);
   SHA_STEPS5(Choose, K1, 5);
@@ -106,11 +117,119 @@ void THash_SHA::Transform(const std::uint8_t* block) {
   SHA_STEPS5(Parity, K4, 70);
   SHA_STEPS5(Parity, K4, 75);
 
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
-  State[4] += e;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
 }
+
+}  // namespace
+
+void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  for (; count > 0; --count, data += 64) CompressSHA(state, data, true);
+}
+
+#if VEXO_SHA_INSTRUCTIONS
+
+bool ProcessorHasShaInstructions() noexcept {
+  // The feature table may not be filled yet when start-up runs from a static
+  // initialiser.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sha");
+}
+
+namespace {
+
+// The instructions hold A..D in one register, A in the highest lane, and E
+// in the highest lane of a second one; a block's words enter big-endian,
+// word 0 in the highest lane, four at a time.
+__attribute__((target("sha,sse4.1"))) inline __m128i LoadWords4(const std::uint8_t* p) {
+  const __m128i reverseBytes = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverseBytes);
+}
+
+}  // namespace
+
+// Four steps per round instruction. Group g uses the schedule words 4g..4g+3:
+// the first four groups take them from the block, every later group forms
+// them from the four groups before it (W[t-16] ^ W[t-14], ^ W[t-8], then the
+// W[t-3] part and the rotation).
+#define SHA1_NEXT_WORDS(w, w1, w2, w3) w = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w, w1), w2), w3)
+#define SHA1_GROUP(f, w)                                         \
+  do {                                                           \
+    const __m128i eWithWords = _mm_sha1nexte_epu32(previous, w); \
+    previous = abcd;                                             \
+    abcd = _mm_sha1rnds4_epu32(abcd, eWithWords, f);             \
+  } while (0)
+#define SHA1_NEXT_GROUP(f, w, w1, w2, w3) \
+  do {                                    \
+    SHA1_NEXT_WORDS(w, w1, w2, w3);       \
+    SHA1_GROUP(f, w);                     \
+  } while (0)
+
+__attribute__((target("sha,sse4.1"))) void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data,
+                                                                         std::size_t count) noexcept {
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+  for (; count > 0; --count, data += 64) {
+    const __m128i abcdBefore = abcd, eBefore = e;
+    __m128i w0 = LoadWords4(data), w1 = LoadWords4(data + 16), w2 = LoadWords4(data + 32), w3 = LoadWords4(data + 48);
+
+    __m128i previous = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, _mm_add_epi32(e, w0), 0);
+    SHA1_GROUP(0, w1);
+    SHA1_GROUP(0, w2);
+    SHA1_GROUP(0, w3);
+    SHA1_NEXT_GROUP(0, w0, w1, w2, w3);
+
+    SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
+    SHA1_NEXT_GROUP(1, w2, w3, w0, w1);
+    SHA1_NEXT_GROUP(1, w3, w0, w1, w2);
+    SHA1_NEXT_GROUP(1, w0, w1, w2, w3);
+    SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
+
+    SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
+    SHA1_NEXT_GROUP(2, w3, w0, w1, w2);
+    SHA1_NEXT_GROUP(2, w0, w1, w2, w3);
+    SHA1_NEXT_GROUP(2, w1, w2, w3, w0);
+    SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
+
+    SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
+    SHA1_NEXT_GROUP(3, w0, w1, w2, w3);
+    SHA1_NEXT_GROUP(3, w1, w2, w3, w0);
+    SHA1_NEXT_GROUP(3, w2, w3, w0, w1);
+    SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
+
+    e = _mm_sha1nexte_epu32(previous, eBefore);
+    abcd = _mm_add_epi32(abcd, abcdBefore);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+}
+
+#else
+
+bool ProcessorHasShaInstructions() noexcept { return false; }
+
+void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  Sha1BlocksPortable(state, data, count);
+}
+
+#endif
+
+TSha1BlocksProc Sha1Blocks = Sha1BlocksPortable;
+
+// SHA (1993) has no instruction support: its schedule lacks the rotation
+// that the schedule instructions apply.
+void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
+  if (UseRotation) {
+    Sha1Blocks(State, data, count);
+    return;
+  }
+  for (; count > 0; --count, data += BlockSize) CompressSHA(State, data, false);
+}
+
+void THash_SHA::Transform(const std::uint8_t* block) { TransformBlocks(block, 1); }
 
 }  // namespace vexo

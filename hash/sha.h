@@ -3,6 +3,7 @@
 // digest words. Both share one compression and differ in the schedule only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hash/ripemd.h"
@@ -21,6 +22,18 @@ extern TShaScheduleProc ShaSchedule;
 void ShaScheduleBSwap(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept;
 void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept;
 
+// Compresses Count consecutive 64-byte blocks of SHA-1 into State.
+using TSha1BlocksProc = void (*)(std::uint32_t* state, const std::uint8_t* data, std::size_t count);
+
+// The SHA-1 block routine, chosen by InitHashFramework: the processor's SHA
+// instructions where it has them, else the schedule routine and the 80
+// steps. Both give identical results.
+extern TSha1BlocksProc Sha1Blocks;
+void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
+// Only to be called where ProcessorHasShaInstructions() is true.
+void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
+bool ProcessorHasShaInstructions() noexcept;
+
 // Derives from THash_RipeMD160 for its digest size of 20 only.
 class THash_SHA : public THash_RipeMD160 {
  public:
@@ -33,6 +46,8 @@ class THash_SHA : public THash_RipeMD160 {
   void Transform(const std::uint8_t* block) override;
 
  protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+
   // False: the 1993 schedule. Only THash_SHA1::Start sets it.
   bool UseRotation = false;
 };

@@ -4,6 +4,7 @@
 
 #include "cipher/cipher_registry.h"
 #include "managers/hash_manager.h"
+#include "managers/manager_texts.h"
 
 namespace vexo {
 
@@ -44,9 +45,7 @@ void TCipherManager::SetAlgorithm(std::string_view name) { SetCipherClass(Cipher
 
 std::string TCipherManager::Description() {
   const TCipherClass* cls = CipherClass();
-  std::string text = CipherRegistry().DescriptionOf(cls);
-  if (!text.empty()) text += ", ";
-  return text + std::to_string(cls->MaxKeySize() * 8) + "bit Key";
+  return DescriptionLine(CipherRegistry().DescriptionOf(cls), cls->MaxKeySize(), "Key");
 }
 
 void TCipherManager::SetMode(TCipherMode mode) {
@@ -94,12 +93,8 @@ void TCipherManager::WriteProperties(TPropertyList& properties) const {
 
 void TCipherManager::ReadProperty(std::string_view name, std::string_view value) {
   if (name == "Cipher") {
-    // The stored class name must match exactly, letter case included.
-    for (const auto& entry : CipherRegistry().Entries())
-      if (entry.Class->Name == value) {
-        SetCipherClass(entry.Class);
-        break;
-      }
+    // An unknown class name leaves the choice as it is.
+    if (const TCipherClass* cls = CipherRegistry().FindClassNamed(value)) SetCipherClass(cls);
   } else if (name == "Mode") {
     for (std::size_t m = 0; m < ModeNames.size(); ++m)
       if (ModeNames[m] == value) SetMode(static_cast<TCipherMode>(m));

@@ -1,6 +1,7 @@
 #include "managers/hash_manager.h"
 
 #include "hash/hash_registry.h"
+#include "managers/manager_texts.h"
 
 namespace vexo {
 
@@ -28,9 +29,7 @@ void THashManager::SetAlgorithm(std::string_view name) { SetHashClass(HashRegist
 
 std::string THashManager::Description() {
   const THashClass* cls = HashClass();
-  std::string text = HashRegistry().DescriptionOf(cls);
-  if (!text.empty()) text += ", ";
-  return text + std::to_string(cls->DigestSize * 8) + "bit Digestsize";
+  return DescriptionLine(HashRegistry().DescriptionOf(cls), cls->DigestSize, "Digestsize");
 }
 
 void THashManager::WriteProperties(TPropertyList& properties) const {
@@ -40,11 +39,8 @@ void THashManager::WriteProperties(TPropertyList& properties) const {
 
 void THashManager::ReadProperty(std::string_view name, std::string_view value) {
   if (name == "Hash") {
-    for (const auto& entry : HashRegistry().Entries())
-      if (entry.Class->Name == value) {
-        SetHashClass(entry.Class);
-        break;
-      }
+    // An unknown class name leaves the selection as it is.
+    if (const THashClass* cls = HashRegistry().FindClassNamed(value)) SetHashClass(cls);
   } else {
     TComponent::ReadProperty(name, value);
   }

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Prints the step lines of the RIPEMD compression functions in hash/ripemd.cpp.
+"""Prints the round functions of the RIPEMD lines in hash/ripemd.cpp.
 
-The message-word orders follow the designers' rule: the left line uses rho^j
-in round j, the right line rho^j(pi(i)) with pi(i) = 9i + 5 mod 16. The shift
-amounts are the designers' published tables. Each step names its registers as
-the reference description does: with the register variables v0..vn-1 fixed,
-step k of a line (0 to 79) works on the list rotated right by k.
+Each round is sixteen steps written out. The message-word orders follow the
+designers' rule: the left line uses rho^j in round j, the right line
+rho^j(pi(i)) with pi(i) = 9i + 5 mod 16. The shift amounts are the designers'
+published tables. Each step names its registers as the reference description
+does: with the register variables fixed, step k of a line (0 to 79) works on
+the list rotated right by k.
 
-Usage: tools/gen_ripemd_steps.py 128|160|256|320
+The four-register rounds serve RIPEMD-128 and -256, the five-register rounds
+RIPEMD-160 and -320.
+
+Usage: tools/gen_ripemd_steps.py
 """
-import sys
 
 RHO = [7, 4, 13, 1, 10, 6, 15, 3, 12, 0, 9, 5, 2, 14, 11, 8]
 SHIFT_LEFT = [
@@ -35,43 +38,32 @@ def order(round_index, right):
     return words
 
 
-def round_lines(width, round_index, right, names):
-    rounds = 4 if width in (128, 256) else 5
+def round_function(registers, round_index, right):
+    rounds = registers  # four registers: four rounds; five: five
     f = rounds - round_index if right else round_index + 1
-    step = 'RMD{}'.format(5 if width in (160, 320) else 4)
+    side = 'Right' if right else 'Left'
+    # The four-round members end their right line with the constant 0, as
+    # the five-round members do: KR4.
+    constant = 'K{}{}'.format(side[0], 4 if right and round_index == rounds - 1 else round_index)
     shifts = (SHIFT_RIGHT if right else SHIFT_LEFT)[round_index]
-    side = 'R' if right else 'L'
-    # The four-round members end their right line with the constant 0, as the
-    # five-round members do: KR4.
-    constant = 'K{}{}'.format(side, 4 if right and round_index == rounds - 1 else round_index)
-    lines = []
+    names = ['a', 'b', 'c', 'd', 'e'][:registers]
+    params = ', '.join('std::uint32_t& ' + n for n in names)
+    lines = ['__attribute__((always_inline)) inline void {}{}Round{}({}, const std::uint32_t* x) {{'.format(
+        side, registers, round_index + 1, params)]
     for i, w in enumerate(order(round_index, right)):
-        n, k = len(names), 16 * round_index + i
-        regs = [names[(j - k) % n] for j in range(n)]
-        lines.append('  {}(F{}, {}, {}, x[{:2}], {:2});'.format(step, f, constant, ', '.join(regs), w, shifts[i]))
-    return lines
+        k = 16 * round_index + i
+        regs = [names[(j - k) % registers] for j in range(registers)]
+        lines.append('  RMD{}(F{}, {}, {}, x[{}], {});'.format(registers, f, constant, ', '.join(regs), w, shifts[i]))
+    lines.append('}')
+    return '\n'.join(lines)
 
 
 def main():
-    width = int(sys.argv[1])
-    regs = 4 if width in (128, 256) else 5
-    left = ['a', 'b', 'c', 'd', 'e'][:regs]
-    right = [r + '2' for r in left]
-    rounds = 4 if regs == 4 else 5
-    swaps = 'abcde'  # the register exchanged after each round
-    for j in range(rounds):
-        print('  // Round {}'.format(j + 1))
-        for line in round_lines(width, j, False, left):
-            print(line)
-        if width in (256, 320):
-            for line in round_lines(width, j, True, right):
-                print(line)
-            print('  std::swap({0}, {0}2);'.format(swaps[j]))
-    if width in (128, 160):
-        print('  // Parallel line')
-        for j in range(rounds):
-            for line in round_lines(width, j, True, right):
-                print(line)
+    for registers in (4, 5):
+        for right in (False, True):
+            for j in range(registers):
+                print(round_function(registers, j, right))
+                print()
 
 
 if __name__ == '__main__':

@@ -13,6 +13,7 @@ namespace {
 using testing::Bytes;
 using testing::FromHex;
 using testing::Hex;
+using testing::SizeOf;
 
 // Every test here runs once with each block-routine pair installed for the
 // class, and puts the start-up choice back afterwards.
@@ -128,6 +129,32 @@ TEST_P(BlowfishRoutines, DecodesWhatItEncodesUnderEveryKeyLength) {
     EXPECT_NE(data, plain);
     cipher->DecodeData(data.data(), data.data(), static_cast<std::int64_t>(data.size()));
     EXPECT_EQ(data, plain);
+  }
+}
+
+// cmCTS and cmCBC encrypt whole blocks through the chained routine; it must
+// match the rule applied block by block with single-block encryptions.
+TEST_P(BlowfishRoutines, ChainedBlocksFollowTheBlockByBlockRule) {
+  const Bytes key = testing::Pattern(21, 5);
+  const Bytes plain = testing::Pattern(8 * 10, 6);
+  for (TCipherMode mode : {cmCTS, cmCBC}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    auto chained = Keyed(key);
+    chained->Mode = mode;
+    Bytes coded = plain;
+    chained->EncodeData(coded.data(), coded.data(), SizeOf(coded));
+
+    auto single = Keyed(key);  // cmECB: one block per call
+    Bytes f(single->Vector(), single->Vector() + 8), expected;
+    for (std::size_t at = 0; at < plain.size(); at += 8) {
+      Bytes block(8);
+      for (int i = 0; i < 8; ++i) block[i] = plain[at + i] ^ f[i];
+      single->EncodeData(block.data(), block.data(), 8);
+      for (int i = 0; i < 8; ++i) f[i] = mode == cmCTS ? f[i] ^ block[i] : block[i];
+      expected.insert(expected.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(Hex(coded), Hex(expected));
+    EXPECT_EQ(testing::FeedbackHex(*chained), Hex(f));
   }
 }
 

@@ -17,11 +17,10 @@ using testing::Bytes;
 using testing::BufferHex;
 using testing::FeedbackHex;
 using testing::Hex;
+using testing::SizeOf;
 using testing::VectorHex;
 
 const TCipherClass& Blowfish() { return TCipher_Blowfish::StaticClass(); }
-
-std::int64_t SizeOf(const Bytes& b) { return static_cast<std::int64_t>(b.size()); }
 
 // The digest of Text under a hash class.
 Bytes DigestOf(const THashClass& cls, std::string_view text) {

@@ -37,7 +37,9 @@ inline Bytes FromHex(std::string_view text) {
   return out;
 }
 
-inline std::string Hex(const Bytes& bytes) { return Hex(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
+inline std::int64_t SizeOf(const Bytes& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+
+inline std::string Hex(const Bytes& bytes) { return Hex(bytes.data(), SizeOf(bytes)); }
 
 inline std::string VectorHex(const TCipher& c) { return Hex(c.Vector(), c.BlockSize()); }
 inline std::string FeedbackHex(const TCipher& c) { return Hex(c.Feedback(), c.BlockSize()); }

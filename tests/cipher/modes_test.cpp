@@ -12,10 +12,9 @@ namespace {
 using testing::Bytes;
 using testing::FeedbackHex;
 using testing::Hex;
+using testing::SizeOf;
 
 TRef<TCipher> Blowfish(TCipherMode mode) { return testing::KeyedByClassName(TCipher_Blowfish::StaticClass(), mode); }
-
-std::int64_t SizeOf(const Bytes& b) { return static_cast<std::int64_t>(b.size()); }
 
 struct ModeCase {
   TCipherMode mode;

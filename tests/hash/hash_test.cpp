@@ -1,11 +1,12 @@
 // The hash object inside a coding run and a chain, and the MAC.
+#include "hash/hash.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "hash/hash.h"
 #include "hash/mac.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"

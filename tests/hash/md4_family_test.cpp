@@ -145,15 +145,26 @@ TEST(MD4FamilyTest, EveryClassReproducesThePublishedVectors) {
   }
 }
 
-// Both schedule routines must give the published SHA and SHA-1 digests.
-TEST(MD4FamilyTest, BothShaSchedulesAgree) {
-  const TShaScheduleProc saved = ShaSchedule;
+// Every schedule and SHA-1 block routine gives the published digests, also
+// over many blocks and from unaligned memory.
+TEST(MD4FamilyTest, EveryShaRoutineAgrees) {
+  const TShaScheduleProc savedSchedule = ShaSchedule;
+  const TSha1BlocksProc savedBlocks = Sha1Blocks;
+  std::vector<TSha1BlocksProc> blockRoutines = {&Sha1BlocksPortable};
+  if (ProcessorHasShaInstructions()) blockRoutines.push_back(&Sha1BlocksWithShaInstructions);
+  const std::string millionA = " " + std::string(1000000, 'a');
   for (TShaScheduleProc schedule : {&ShaScheduleBSwap, &ShaScheduleXRX}) {
-    ShaSchedule = schedule;
-    EXPECT_EQ(HexDigestOf(THash_SHA::StaticClass(), "abc"), "0164b8a914cd2a5e74c4f7ff082c4d97f1edf880");
-    EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), "abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    for (TSha1BlocksProc blocks : blockRoutines) {
+      ShaSchedule = schedule;
+      Sha1Blocks = blocks;
+      EXPECT_EQ(HexDigestOf(THash_SHA::StaticClass(), "abc"), "0164b8a914cd2a5e74c4f7ff082c4d97f1edf880");
+      EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), "abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+      EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), std::string_view(millionA).substr(1)),
+                "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    }
   }
-  ShaSchedule = saved;
+  ShaSchedule = savedSchedule;
+  Sha1Blocks = savedBlocks;
 }
 
 // Around the end of a block: 55 bytes leave room for the length, 56 do not

@@ -61,7 +61,7 @@ TEST(ClassRegistryTest, NamesAndDescriptions) {
   registry.Register(&FakeCrc16, "CRC=16", "Checksum");
   EXPECT_EQ(registry.NameOf(&FakeTiger), "Tiger");
   EXPECT_EQ(registry.DescriptionOf(&FakeTiger), " Hash");  // only the whole text's ends are trimmed
-  EXPECT_EQ(registry.NameOf(&FakeCrc16), "CRC");  // the name part ends at the first "="
+  EXPECT_EQ(registry.NameOf(&FakeCrc16), "CRC");           // the name part ends at the first "="
   EXPECT_EQ(registry.DescriptionOf(&FakeCrc16), "16=Checksum");
   EXPECT_EQ(registry.NameOf(&FakeNoUnderscore), "TPlain");
   EXPECT_EQ(registry.NameOf(&FakeLoaded), "Loaded");
@@ -105,8 +105,8 @@ TEST_F(HashRegistryTest, StartUpRegistersTheClassesInOrder) {
 
 TEST_F(HashRegistryTest, FindsTheDefaultClassByEveryName) {
   EXPECT_EQ(&DefaultHashClass(), &THash_RipeMD256::StaticClass());
-  for (const char* name : {"RipeMD256", "THash_RipeMD256", "ripemd256", "Ripe Message Digest 256",
-                           "RIPE MESSAGE DIGEST 256"})
+  for (const char* name :
+       {"RipeMD256", "THash_RipeMD256", "ripemd256", "Ripe Message Digest 256", "RIPE MESSAGE DIGEST 256"})
     EXPECT_EQ(HashRegistry().FindClass(name), &DefaultHashClass()) << name;
   EXPECT_EQ(HashRegistry().FindClass("SHA"), &THash_SHA::StaticClass());
   EXPECT_EQ(HashRegistry().FindClass("Unknown"), nullptr);

@@ -1,0 +1,14 @@
+// The manual-page style help texts of vexo-cli and its version line.
+#pragma once
+
+#include <string>
+
+#include "cli/options.h"
+
+namespace vexo::cli {
+
+// The whole manual for None, else the page of one command.
+std::string HelpText(TCommand command);
+std::string VersionText();
+
+}  // namespace vexo::cli

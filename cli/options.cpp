@@ -1,0 +1,223 @@
+#include "cli/options.h"
+
+#include <array>
+#include <strings.h>
+
+namespace vexo::cli {
+
+namespace {
+
+enum class TOptionId { Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format };
+
+// Bit per command: which commands take an option.
+constexpr unsigned Bit(TCommand c) { return 1u << static_cast<unsigned>(c); }
+constexpr unsigned CodingCommands = Bit(TCommand::Encrypt) | Bit(TCommand::Decrypt);
+constexpr unsigned AllCommands = ~0u;
+
+struct TOptionSpec {
+  TOptionId Id;
+  char Short;  // 0: long form only
+  std::string_view Long;
+  bool TakesValue;
+  unsigned Commands;
+};
+
+constexpr std::array<TOptionSpec, 9> OptionSpecs = {{
+    {TOptionId::Help, 'h', "help", false, AllCommands},
+    {TOptionId::Algorithm, 'a', "algorithm", true, CodingCommands | Bit(TCommand::Hash)},
+    {TOptionId::Mode, 'm', "mode", true, CodingCommands},
+    {TOptionId::Hash, 0, "hash", true, CodingCommands},
+    {TOptionId::PassphraseFile, 0, "passphrase-file", true, CodingCommands},
+    {TOptionId::PassphraseEnv, 0, "passphrase-env", true, CodingCommands},
+    {TOptionId::Progress, 0, "progress", false, CodingCommands},
+    {TOptionId::NoProgress, 0, "no-progress", false, CodingCommands},
+    {TOptionId::Format, 'f', "format", true, Bit(TCommand::Hash) | Bit(TCommand::Encode) | Bit(TCommand::Decode)},
+}};
+
+constexpr std::array<std::pair<std::string_view, TCommand>, 6> CommandNames = {{
+    {"encrypt", TCommand::Encrypt},
+    {"decrypt", TCommand::Decrypt},
+    {"hash", TCommand::Hash},
+    {"encode", TCommand::Encode},
+    {"decode", TCommand::Decode},
+    {"list", TCommand::List},
+}};
+
+constexpr std::array<std::string_view, 4> ListTopics = {"ciphers", "hashes", "formats", "names"};
+
+std::optional<TCommand> FindCommand(std::string_view name) {
+  for (const auto& [text, command] : CommandNames)
+    if (text == name) return command;
+  return std::nullopt;
+}
+
+const TOptionSpec* FindLong(std::string_view name, TCommand command) {
+  for (const auto& spec : OptionSpecs)
+    if (spec.Long == name && (spec.Commands & Bit(command))) return &spec;
+  return nullptr;
+}
+
+const TOptionSpec* FindShort(char c, TCommand command) {
+  for (const auto& spec : OptionSpecs)
+    if (spec.Short != 0 && spec.Short == c && (spec.Commands & Bit(command))) return &spec;
+  return nullptr;
+}
+
+class TParser {
+ public:
+  TParser(std::span<const char* const> args, TOptions& options) : args_(args), o_(options) {}
+
+  void Run() {
+    for (; next_ < args_.size(); ++next_) {
+      const std::string_view arg = args_[next_];
+      if (endOfOptions_ || arg == "-" || arg.empty() || arg[0] != '-')
+        o_.Arguments.emplace_back(arg);
+      else if (arg == "--")
+        endOfOptions_ = true;
+      else if (arg.starts_with("--"))
+        LongOption(arg.substr(2));
+      else
+        ShortOptions(arg.substr(1));
+    }
+  }
+
+ private:
+  void LongOption(std::string_view text) {
+    const auto equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const TOptionSpec* spec = FindLong(name, o_.Command);
+    if (spec == nullptr) throw EUsage(o_.Command, "unknown option --" + std::string(name));
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) {
+      if (!spec->TakesValue) throw EUsage(o_.Command, "option --" + std::string(name) + " takes no value");
+      value = text.substr(equals + 1);
+    } else if (spec->TakesValue) {
+      value = NextValue("--" + std::string(name));
+    }
+    Apply(*spec, "--" + std::string(name), value);
+  }
+
+  // "-h", "-aIDEA", "-a IDEA"; a flag may be followed by more short options.
+  void ShortOptions(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::string shown = std::string("-") + text[i];
+      const TOptionSpec* spec = FindShort(text[i], o_.Command);
+      if (spec == nullptr) throw EUsage(o_.Command, "unknown option " + shown);
+      if (!spec->TakesValue) {
+        Apply(*spec, shown, std::nullopt);
+        continue;
+      }
+      const std::string_view rest = text.substr(i + 1);
+      Apply(*spec, shown, rest.empty() ? NextValue(shown) : rest);
+      return;
+    }
+  }
+
+  std::string_view NextValue(const std::string& shown) {
+    if (next_ + 1 >= args_.size()) throw EUsage(o_.Command, "option " + shown + " needs a value");
+    return args_[++next_];
+  }
+
+  void Apply(const TOptionSpec& spec, const std::string& shown, std::optional<std::string_view> value) {
+    switch (spec.Id) {
+      case TOptionId::Help: o_.Help = true; break;
+      case TOptionId::Algorithm: o_.Algorithm = *value; break;
+      case TOptionId::Mode: o_.Mode = ParseMode(*value, shown); break;
+      case TOptionId::Hash: o_.HashName = *value; break;
+      case TOptionId::PassphraseFile: o_.PassphraseFile = std::string(*value); break;
+      case TOptionId::PassphraseEnv: o_.PassphraseEnv = std::string(*value); break;
+      case TOptionId::Progress: o_.Progress = TProgressChoice::On; break;
+      case TOptionId::NoProgress: o_.Progress = TProgressChoice::Off; break;
+      case TOptionId::Format: o_.Format = std::string(*value); break;
+    }
+  }
+
+  std::uint8_t ParseMode(std::string_view value, const std::string& shown) const {
+    for (std::size_t m = 0; m < std::size(ModeNames); ++m)
+      if (value.size() == ModeNames[m].size() &&
+          ::strncasecmp(value.data(), ModeNames[m].data(), value.size()) == 0)
+        return static_cast<std::uint8_t>(m);
+    throw EUsage(o_.Command, "unknown mode " + Quoted(value) + " for " + shown + " (cts, cbc, cfb, ofb, ecb)");
+  }
+
+  std::span<const char* const> args_;
+  TOptions& o_;
+  std::size_t next_ = 0;
+  bool endOfOptions_ = false;
+};
+
+void CheckOperands(const TOptions& o) {
+  const std::size_t n = o.Arguments.size();
+  switch (o.Command) {
+    case TCommand::Encrypt:
+    case TCommand::Decrypt:
+      if (n != 2) throw EUsage(o.Command, n < 2 ? "INPUT and OUTPUT are needed" : "too many operands");
+      if (o.PassphraseFile && o.PassphraseEnv)
+        throw EUsage(o.Command, "give either --passphrase-file or --passphrase-env, not both");
+      break;
+    case TCommand::Hash: break;
+    case TCommand::Encode:
+    case TCommand::Decode:
+      if (!o.Format) throw EUsage(o.Command, "a format is needed (-f FORMAT)");
+      if (n > 1) throw EUsage(o.Command, "at most one FILE");
+      break;
+    case TCommand::List: {
+      if (n != 1) throw EUsage(o.Command, "one of ciphers, hashes, formats, names is needed");
+      bool known = false;
+      for (auto topic : ListTopics) known = known || topic == o.Arguments[0];
+      if (!known) throw EUsage(o.Command, "nothing to list as " + Quoted(o.Arguments[0]));
+      break;
+    }
+    case TCommand::None: break;
+  }
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+std::string_view CommandName(TCommand command) noexcept {
+  for (const auto& [text, c] : CommandNames)
+    if (c == command) return text;
+  return {};
+}
+
+TOptions ParseCommandLine(std::span<const char* const> args) {
+  TOptions o;
+  if (args.empty()) throw EUsage(TCommand::None, "no command given");
+  const std::string_view first = args[0];
+  if (first == "--version" || first == "-V") {
+    if (args.size() > 1) throw EUsage(TCommand::None, "--version takes nothing more");
+    o.Version = true;
+    return o;
+  }
+  // "--help [COMMAND]" and "help [COMMAND]" show the overall or a command's help.
+  if (first == "--help" || first == "-h" || first == "help") {
+    o.Help = true;
+    if (args.size() > 2) throw EUsage(TCommand::None, "too many operands for help");
+    if (args.size() == 2) {
+      const auto command = FindCommand(args[1]);
+      if (!command) throw EUsage(TCommand::None, "unknown command " + Quoted(args[1]));
+      o.Command = *command;
+    }
+    return o;
+  }
+  const auto command = FindCommand(first);
+  if (!command) {
+    if (first.starts_with("-")) throw EUsage(TCommand::None, "unknown option " + std::string(first));
+    throw EUsage(TCommand::None, "unknown command " + Quoted(first));
+  }
+  o.Command = *command;
+  TParser(args.subspan(1), o).Run();
+  if (!o.Help) CheckOperands(o);
+  return o;
+}
+
+}  // namespace vexo::cli

@@ -1,0 +1,56 @@
+// The command line of vexo-cli: commands, their options and arguments.
+// Parsing checks the syntax and the values that need no framework (mode,
+// argument counts); names of classes and formats are resolved by the commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protection/errors.h"
+
+namespace vexo::cli {
+
+enum class TCommand { None, Encrypt, Decrypt, Hash, Encode, Decode, List };
+
+enum class TProgressChoice { Auto, On, Off };
+
+// The modes the command line offers, in the order of their TCipherMode values
+// (cmCTS 0 .. cmECB 4); the MAC modes code like their plain forms and are left out.
+inline constexpr std::string_view ModeNames[] = {"cts", "cbc", "cfb", "ofb", "ecb"};
+
+struct TOptions {
+  TCommand Command = TCommand::None;
+  bool Help = false;
+  bool Version = false;
+  std::string Algorithm;  // -a; empty: the command's default class
+  std::uint8_t Mode = 0;  // index into ModeNames
+  std::string HashName;   // --hash; empty: the cipher's default key-setup hash
+  std::optional<std::string> PassphraseFile;
+  std::optional<std::string> PassphraseEnv;
+  TProgressChoice Progress = TProgressChoice::Auto;
+  std::optional<std::string> Format;  // -f, as given
+  std::vector<std::string> Arguments;  // the operands: files, or the list topic
+};
+
+// A command line that cannot be carried out as written; exit status 2, with a
+// hint to the help of Command.
+class EUsage : public Exception {
+ public:
+  EUsage(TCommand command, const std::string& message) : Exception(message), Command(command) {}
+  TCommand Command;
+};
+
+// The name of a command as typed ("encrypt"); empty for None.
+std::string_view CommandName(TCommand command) noexcept;
+
+// Text in double quotes, as messages show names.
+std::string Quoted(std::string_view text);
+
+// Args are the words after the program name.
+TOptions ParseCommandLine(std::span<const char* const> args);
+
+}  // namespace vexo::cli

@@ -1,0 +1,40 @@
+// Runs the built vexo-cli as a child process: with files or /dev/null as its
+// standard streams and no controlling terminal, or on a pseudo-terminal that
+// the test types into. Every wait is bounded, so a child that hangs fails
+// its test instead of the suite.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexo::testing {
+
+struct TChildResult {
+  int ExitCode = -1;  // 128 + signal number when a signal ended the child
+  std::string Out;
+  std::string Err;
+};
+
+struct TChildSetup {
+  std::string StdinFile = "/dev/null";
+  std::string StdoutFile;  // empty: captured into Out
+  std::vector<std::pair<std::string, std::string>> Env;  // added to (or replacing in) the test's environment
+};
+
+// Runs Program with Args in a session of its own, without a terminal.
+TChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                      const TChildSetup& setup = {});
+
+struct TTerminalResult {
+  int ExitCode = -1;
+  std::string Screen;      // everything the child wrote to the terminal
+  bool EchoAtEnd = false;  // the terminal echoes again after the child has gone
+};
+
+// Runs Program on a fresh pseudo-terminal. For each (prompt, answer) in
+// Dialogue, waits until Prompt appears on the screen, then types Answer.
+TTerminalResult RunChildOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                                   const std::vector<std::pair<std::string, std::string>>& dialogue);
+
+}  // namespace vexo::testing

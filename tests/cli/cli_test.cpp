@@ -1,0 +1,398 @@
+// vexo-cli, driven as a program: its files must equal what the framework's
+// cipher manager writes, its digests the published vectors, and its exit
+// status and messages must tell success, failure and misuse apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "cipher/cipher_registry.h"
+#include "hash/hash_registry.h"
+#include "managers/cipher_manager.h"
+#include "managers/frameworks.h"
+#include "managers/hash_manager.h"
+#include "support/temp_dir.h"
+
+namespace vexo::testing {
+namespace {
+
+const std::string CliPath = VEXO_CLI_PATH;
+
+using Bytes = std::vector<std::uint8_t>;
+
+TChildResult Cli(const std::vector<std::string>& args, const TChildSetup& setup = {}) {
+  return RunChild(CliPath, args, setup);
+}
+
+TChildSetup WithEnv(const std::string& name, const std::string& value) {
+  TChildSetup setup;
+  setup.Env = {{name, value}};
+  return setup;
+}
+
+TChildSetup WithStdin(const std::string& fileName) {
+  TChildSetup setup;
+  setup.StdinFile = fileName;
+  return setup;
+}
+
+TChildSetup WithStdout(const std::string& fileName) {
+  TChildSetup setup;
+  setup.StdoutFile = fileName;
+  return setup;
+}
+
+void WriteText(const std::string& name, const std::string& text) { WriteFile(name, Bytes(text.begin(), text.end())); }
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+class CliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { frameworks_ = std::make_unique<TFrameworks>(); }
+  static void TearDownTestSuite() { frameworks_.reset(); }
+
+  void SetUp() override { WriteFile(plain_, Pattern(10000)); }
+
+  // The file the framework's cipher manager writes for the same choices.
+  Bytes ManagerEncrypt(const std::string& algorithm, std::string_view passphrase, TCipherMode mode = cmCTS,
+                       const std::string& hash = {}) {
+    TCipherManager manager;
+    THashManager hashManager;
+    if (!hash.empty()) {
+      hashManager.SetAlgorithm(hash);
+      manager.SetHashManager(&hashManager);
+    }
+    manager.SetMode(mode);
+    manager.SetAlgorithm(algorithm);
+    manager.InitKey(passphrase);
+    const std::string out = dir_ / "reference";
+    manager.EncodeFile(plain_, out);
+    return ReadFile(out);
+  }
+
+  // Encrypts plain_ into coded_ with the passphrase from an environment variable.
+  TChildResult Encrypt(std::vector<std::string> options, const std::string& passphrase = "secret") {
+    options.insert(options.begin(), "encrypt");
+    options.insert(options.end(), {"--passphrase-env", "VEXO_TEST_KEY", plain_, coded_});
+    return Cli(options, WithEnv("VEXO_TEST_KEY", passphrase));
+  }
+
+  TempDir dir_;
+  const std::string plain_ = dir_ / "plain.bin";
+  const std::string coded_ = dir_ / "coded.bin";
+  const std::string restored_ = dir_ / "restored.bin";
+
+ private:
+  static inline std::unique_ptr<TFrameworks> frameworks_;
+};
+
+TEST_F(CliTest, RoundTripsInEachModeAndWritesWhatTheManagerWrites) {
+  const std::vector<std::pair<std::string, TCipherMode>> modes = {
+      {"cts", cmCTS}, {"cbc", cmCBC}, {"cfb", cmCFB}, {"ofb", cmOFB}, {"ecb", cmECB}};
+  for (const auto& [mode, value] : modes) {
+    SCOPED_TRACE(mode);
+    const auto encrypted = Encrypt({"-m", mode});
+    ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Err;
+    EXPECT_EQ(encrypted.Err, "");
+    const Bytes coded = ReadFile(coded_);
+    EXPECT_EQ(coded, ManagerEncrypt("Blowfish", "secret", value));
+    EXPECT_EQ(coded.size(), ReadFile(plain_).size());
+    EXPECT_NE(coded, ReadFile(plain_));
+
+    const auto decrypted = Cli({"decrypt", "--mode=" + mode, "--passphrase-env", "K", coded_, restored_},
+                               WithEnv("K", "secret"));
+    ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+    EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+  }
+}
+
+TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
+  const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
+  for (const std::string name : {"Blowfish", "blowfish", "TCipher_Blowfish"}) {
+    SCOPED_TRACE(name);
+    const auto run = Encrypt({"-a", name});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadFile(coded_), blowfish);
+  }
+}
+
+TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
+  const auto run = Encrypt({"--algorithm", "Rijndael"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "vexo-cli: warning: unknown algorithm \"Rijndael\"; coding with Blowfish\n");
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Rijndael", "secret"));
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret"));
+}
+
+TEST_F(CliTest, HashOptionChoosesTheKeySetupHash) {
+  ASSERT_NE(HashRegistry().FindClass("RipeMD160"), nullptr);
+  const auto run = Encrypt({"--hash", "Ripe Message Digest 160"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret", cmCTS, "THash_RipeMD160"));
+  EXPECT_NE(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret"));
+
+  const auto unknown = Encrypt({"--hash", "no such hash"});
+  EXPECT_EQ(unknown.ExitCode, 2);
+  EXPECT_NE(unknown.Err.find("unknown hash \"no such hash\""), std::string::npos) << unknown.Err;
+  EXPECT_NE(unknown.Err.find("vexo-cli encrypt --help"), std::string::npos) << unknown.Err;
+}
+
+TEST_F(CliTest, CodesInPlaceWhenBothNamesReachOneFile) {
+  const Bytes original = ReadFile(plain_);
+  const Bytes expected = ManagerEncrypt("Blowfish", "pw");
+  std::filesystem::create_directory(dir_ / "sub");
+  const std::string otherPath = dir_ / "sub/../plain.bin";
+  const auto encrypted = Cli({"encrypt", "--passphrase-env", "K", plain_, otherPath}, WithEnv("K", "pw"));
+  ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Err;
+  EXPECT_EQ(ReadFile(plain_), expected);
+  const auto decrypted = Cli({"decrypt", "--passphrase-env", "K", otherPath, plain_}, WithEnv("K", "pw"));
+  ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+  EXPECT_EQ(ReadFile(plain_), original);
+}
+
+// The passphrase is the exact bytes given; only the line ending of a file goes.
+TEST_F(CliTest, PassphraseFromFileStandardInputAndEnvironment) {
+  struct TCase {
+    std::string FileText, Passphrase;
+  };
+  const std::vector<TCase> cases = {
+      {"pw\n", "pw"},   {"pw\r\n", "pw"}, {"pw", "pw"},
+      {" \n", " "},     {" two words \t\nsecond line\n", " two words \t"},
+  };
+  const std::string keyFile = dir_ / "key.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FileText);
+    WriteText(keyFile, c.FileText);
+    const Bytes expected = ManagerEncrypt("Blowfish", c.Passphrase);
+
+    const auto fromFile = Cli({"encrypt", "--passphrase-file", keyFile, plain_, coded_});
+    ASSERT_EQ(fromFile.ExitCode, 0) << fromFile.Err;
+    EXPECT_EQ(ReadFile(coded_), expected);
+
+    const auto fromStdin = Cli({"encrypt", "--passphrase-file=-", plain_, coded_}, WithStdin(keyFile));
+    ASSERT_EQ(fromStdin.ExitCode, 0) << fromStdin.Err;
+    EXPECT_EQ(ReadFile(coded_), expected);
+  }
+  const auto fromEnv = Encrypt({}, " two words \t");
+  ASSERT_EQ(fromEnv.ExitCode, 0) << fromEnv.Err;
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", " two words \t"));
+}
+
+TEST_F(CliTest, PassphraseSourcesThatGiveNothingFail) {
+  const std::string empty = dir_ / "empty.txt";
+  WriteText(empty, "\n");
+  struct TCase {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {{"--passphrase-file", empty}, 1, "The passphrase is empty"},
+      {{"--passphrase-file", dir_ / "missing.txt"}, 1, "missing.txt"},
+      {{"--passphrase-env", "VEXO_TEST_UNSET"}, 1, "VEXO_TEST_UNSET is not set"},
+      {{}, 2, "no terminal"},
+      {{"--passphrase-env", "A", "--passphrase-file", empty}, 2, "not both"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    std::vector<std::string> args = {"encrypt"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.insert(args.end(), {plain_, coded_});
+    const auto run = Cli(args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(coded_));
+  }
+}
+
+TEST_F(CliTest, AsksOnTheTerminalWithoutEcho) {
+  const std::string secret = "tty secret";
+  const auto run = RunChildOnTerminal(CliPath, {"encrypt", "-a", "Blowfish", plain_, coded_},
+                                      {{"Passphrase: ", secret + "\n"}, {"Repeat passphrase: ", secret + "\n"}});
+  ASSERT_EQ(run.ExitCode, 0) << run.Screen;
+  EXPECT_EQ(run.Screen.find(secret), std::string::npos) << run.Screen;
+  EXPECT_TRUE(run.EchoAtEnd);
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", secret));
+
+  // Decrypting asks once.
+  const auto decrypted = RunChildOnTerminal(CliPath, {"decrypt", coded_, restored_}, {{"Passphrase: ", secret + "\n"}});
+  ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Screen;
+  EXPECT_EQ(decrypted.Screen.find("Repeat"), std::string::npos) << decrypted.Screen;
+  EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+}
+
+TEST_F(CliTest, TerminalDialoguesThatFailRestoreTheEcho) {
+  const auto run = RunChildOnTerminal(CliPath, {"encrypt", plain_, coded_},
+                                      {{"Passphrase: ", "one\n"}, {"Repeat passphrase: ", "two\n"}});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Screen.find("The passphrases do not match"), std::string::npos) << run.Screen;
+  EXPECT_TRUE(run.EchoAtEnd);
+  EXPECT_FALSE(std::filesystem::exists(coded_));
+
+  // Ctrl-C at the prompt ends the program by the signal, with echo back on.
+  const auto interrupted = RunChildOnTerminal(CliPath, {"encrypt", plain_, coded_}, {{"Passphrase: ", "\x03"}});
+  EXPECT_EQ(interrupted.ExitCode, 128 + SIGINT) << interrupted.Screen;
+  EXPECT_TRUE(interrupted.EchoAtEnd);
+  EXPECT_FALSE(std::filesystem::exists(coded_));
+}
+
+TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
+  struct TCase {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Message;
+  };
+  const std::string missing = dir_ / "missing.bin";
+  const std::string unwritable = dir_ / "no/such/dir/out.bin";
+  const std::vector<TCase> cases = {
+      {{"encrypt", "--passphrase-env", "K", missing, coded_}, 1, missing},
+      {{"decrypt", "--passphrase-env", "K", plain_, unwritable}, 1, unwritable},
+      {{"encrypt", "--bogus", plain_, coded_}, 2, "unknown option --bogus"},
+      {{"encrypt", "-m", "xts", plain_, coded_}, 2, "unknown mode \"xts\""},
+      {{"encrypt", plain_}, 2, "INPUT and OUTPUT"},
+      {{"hash", "-m", "cbc"}, 2, "unknown option -m"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{}, 2, "no command"},
+      {{"list", "everything"}, 2, "nothing to list"},
+      {{"encode"}, 2, "-f FORMAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const auto run = Cli(c.Args, WithEnv("K", "pw"));
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    if (c.ExitCode == 1) {
+      EXPECT_EQ(LineCount(run.Err), 1u) << run.Err;
+    } else {
+      EXPECT_NE(run.Err.find("--help' for more information"), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+TEST_F(CliTest, ProgressBarOnlyWhenAskedOrOnATerminal) {
+  auto run = Encrypt({"--progress"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Err.find("100%"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.back(), '\n');
+
+  run = Encrypt({});  // standard error is a file here
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+}
+
+struct THashVector {
+  std::string Algorithm, Input, Digest;
+};
+
+TEST_F(CliTest, HashReproducesThePublishedVectors) {
+  const std::vector<THashVector> vectors = {
+      {"", "", "02ba4c4e5f8ecd1877fc52d64d30e37a2d9774fb1e5d026380ae0168e3c5522d"},
+      {"RipeMD256", "abc", "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65"},
+      {"md5", "", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"Message Digest 5", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+  };
+  const std::string input = dir_ / "input.txt";
+  for (const auto& v : vectors) {
+    SCOPED_TRACE(v.Algorithm + " of \"" + v.Input + "\"");
+    if (!v.Algorithm.empty() && HashRegistry().FindClass(v.Algorithm) == nullptr) {
+      ADD_FAILURE() << v.Algorithm << " is not registered";
+      continue;
+    }
+    WriteText(input, v.Input);
+    std::vector<std::string> args = {"hash"};
+    if (!v.Algorithm.empty()) args.insert(args.end(), {"-a", v.Algorithm});
+
+    auto named = args;
+    named.push_back(input);
+    const auto fromFile = Cli(named);
+    EXPECT_EQ(fromFile.ExitCode, 0) << fromFile.Err;
+    EXPECT_EQ(fromFile.Out, v.Digest + "  " + input + "\n");
+
+    const auto fromStdin = Cli(args, WithStdin(input));
+    EXPECT_EQ(fromStdin.ExitCode, 0) << fromStdin.Err;
+    EXPECT_EQ(fromStdin.Out, v.Digest + "  -\n");
+  }
+}
+
+TEST_F(CliTest, HashFormatsAndFailures) {
+  const std::string abc = dir_ / "abc.txt";
+  WriteText(abc, "abc");
+  const std::string upper = "AFBD6E228B9D8CBBCEF5CA2D03E6DBA10AC0BC7DCBE4680E1E42D2E975459B65";
+  for (const std::string format : {"HEX", "16"}) {
+    const auto run = Cli({"hash", "-f", format, abc});
+    EXPECT_EQ(run.Out, upper + "  " + abc + "\n") << run.Err;
+  }
+
+  // One unreadable file: the others are still hashed, and the run fails.
+  const std::string missing = dir_ / "missing.txt";
+  const auto mixed = Cli({"hash", missing, abc});
+  EXPECT_EQ(mixed.ExitCode, 1);
+  EXPECT_NE(mixed.Err.find(missing), std::string::npos) << mixed.Err;
+  EXPECT_EQ(LineCount(mixed.Err), 1u) << mixed.Err;
+  EXPECT_EQ(mixed.Out.find(missing), std::string::npos);
+  EXPECT_NE(mixed.Out.find(abc), std::string::npos);
+
+  EXPECT_EQ(Cli({"hash", "-a", "no such hash", abc}).ExitCode, 2);
+  EXPECT_EQ(Cli({"hash", "-f", "7", abc}).ExitCode, 2);
+  const auto notYet = Cli({"hash", "-f", "base64", abc});
+  EXPECT_EQ(notYet.ExitCode, 1);
+  EXPECT_NE(notYet.Err.find("MIME Base 64"), std::string::npos) << notYet.Err;
+
+  // A digest that cannot be written is no success.
+  const auto full = Cli({"hash", abc}, WithStdout("/dev/full"));
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_NE(full.Err.find("standard output"), std::string::npos) << full.Err;
+}
+
+TEST_F(CliTest, ListsRegistriesAndTheWindowsNames) {
+  const auto names = Cli({"list", "names"});
+  ASSERT_EQ(names.ExitCode, 0) << names.Err;
+  EXPECT_EQ(LineCount(names.Out), 21u);
+  EXPECT_NE(names.Out.find("Rijndael     not registered, codes with Blowfish: 448bit Key"), std::string::npos)
+      << names.Out;
+
+  const auto hashes = Cli({"list", "hashes"});
+  EXPECT_EQ(LineCount(hashes.Out), HashRegistry().Entries().size());
+  EXPECT_NE(hashes.Out.find("Ripe Message Digest 256"), std::string::npos) << hashes.Out;
+  EXPECT_NE(hashes.Out.find("Hash, 256bit Digestsize"), std::string::npos) << hashes.Out;
+
+  const auto ciphers = Cli({"list", "ciphers"});
+  EXPECT_EQ(LineCount(ciphers.Out), CipherRegistry().Entries().size());
+  EXPECT_NE(ciphers.Out.find("Blowfish"), std::string::npos) << ciphers.Out;
+
+  const auto formats = Cli({"list", "formats"});
+  EXPECT_NE(formats.Out.find("1016"), std::string::npos) << formats.Out;
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"encrypt", "--help"}, {"decrypt", "-h"}, {"hash", "--help"}, {"help", "list"},
+           {"encode", "--help"}, {"decode", "--help"}}) {
+    const auto run = Cli(args);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Out.find("SYNOPSIS"), std::string::npos) << run.Out;
+  }
+  EXPECT_NE(Cli({"encrypt", "--help"}).Out.find("--passphrase-file"), std::string::npos);
+  const auto version = Cli({"--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Out.starts_with("vexo-cli ")) << version.Out;
+}
+
+TEST_F(CliTest, TextCodingSaysItIsNotAvailableYet) {
+  for (const std::string command : {"encode", "decode"}) {
+    const auto run = Cli({command, "-f", "hex", plain_});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("not available"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+}  // namespace
+}  // namespace vexo::testing
