@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/unit_vexo.h"
 #include "cipher/cipher_registry.h"
 #include "managers/cipher_manager.h"
-#include "managers/frameworks.h"
 #include "support/temp_dir.h"
 
 namespace vexo {
@@ -19,16 +19,6 @@ using testing::Pattern;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-class FrameworksEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { frameworks_.emplace(); }
-  void TearDown() override { frameworks_.reset(); }
-
- private:
-  std::optional<TFrameworks> frameworks_;
-};
-const auto* const frameworksEnvironment = ::testing::AddGlobalTestEnvironment(new FrameworksEnvironment);
 
 struct TMessage {
   std::string text;

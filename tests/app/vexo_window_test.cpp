@@ -190,6 +190,7 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
       EXPECT_EQ(widget->pos(), c.geometry.topLeft());
       EXPECT_GE(widget->width(), c.geometry.width());
       EXPECT_GE(widget->width(), widget->sizeHint().width()) << "the whole text shows";
+      EXPECT_LE(widget->geometry().right(), window.width()) << "within the window";
     } else {
       EXPECT_EQ(widget->geometry(), c.geometry);
     }
