@@ -130,7 +130,7 @@ void TfrmVexo::CodeFiles(void (TCipherManager::*code)(const std::string&, const 
 }
 
 void TfrmVexo::cmProgress(TObject*, std::int64_t current, std::int64_t maximal) {
-  // The closing (0, 0) report carries nothing to show; Proceed hides the display.
+  // The closing (0, 0) report carries nothing to show; the display goes with the run.
   if (maximal <= 0) return;
   const auto now = Clock();
   if (progressShown_ && now - lastProgress_ < ProgressInterval) return;
