@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "managers/algorithm_names.h"
 #include "managers/component.h"
 
 namespace vexo {
@@ -82,10 +83,7 @@ class IVexoView {
 class TfrmVexo : public TComponent {
  public:
   // The algorithm names offered in the combo box, in their (sorted) order.
-  static constexpr std::array<std::string_view, 21> AlgorithmNames = {
-      "3Way",     "Blowfish", "Cast 128", "Cast 256", "Diamond II",  "Gost",  "IDEA",
-      "Mars",     "Misty 1",  "Q128",     "RC2",      "RC4",         "RC5",   "RC6",
-      "Rijndael", "Sapphire II", "SCOP",  "Shark",    "Square",      "TEA",   "Twofish"};
+  static constexpr const auto& AlgorithmNames = KnownAlgorithmNames;
 
   static constexpr std::string_view StatusWaiting = "Status: Waiting...";
   static constexpr std::string_view StatusWorking = "Status: Working...";
