@@ -14,7 +14,7 @@ constexpr unsigned Bit(TCommand c) { return 1u << static_cast<unsigned>(c); }
 constexpr unsigned CodingCommands = Bit(TCommand::Encrypt) | Bit(TCommand::Decrypt);
 constexpr unsigned AllCommands = ~0u;
 
-struct TOptionSpec {
+struct TOptionRule {
   TOptionId Id;
   char Short;  // 0: long form only
   std::string_view Long;
@@ -22,7 +22,7 @@ struct TOptionSpec {
   unsigned Commands;
 };
 
-constexpr std::array<TOptionSpec, 9> OptionSpecs = {{
+constexpr std::array<TOptionRule, 9> OptionRules = {{
     {TOptionId::Help, 'h', "help", false, AllCommands},
     {TOptionId::Algorithm, 'a', "algorithm", true, CodingCommands | Bit(TCommand::Hash)},
     {TOptionId::Mode, 'm', "mode", true, CodingCommands},
@@ -51,15 +51,15 @@ std::optional<TCommand> FindCommand(std::string_view name) {
   return std::nullopt;
 }
 
-const TOptionSpec* FindLong(std::string_view name, TCommand command) {
-  for (const auto& spec : OptionSpecs)
-    if (spec.Long == name && (spec.Commands & Bit(command))) return &spec;
+const TOptionRule* FindLong(std::string_view name, TCommand command) {
+  for (const auto& rule : OptionRules)
+    if (rule.Long == name && (rule.Commands & Bit(command))) return &rule;
   return nullptr;
 }
 
-const TOptionSpec* FindShort(char c, TCommand command) {
-  for (const auto& spec : OptionSpecs)
-    if (spec.Short != 0 && spec.Short == c && (spec.Commands & Bit(command))) return &spec;
+const TOptionRule* FindShort(char c, TCommand command) {
+  for (const auto& rule : OptionRules)
+    if (rule.Short != 0 && rule.Short == c && (rule.Commands & Bit(command))) return &rule;
   return nullptr;
 }
 
@@ -85,30 +85,30 @@ class TParser {
   void LongOption(std::string_view text) {
     const auto equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
-    const TOptionSpec* spec = FindLong(name, o_.Command);
-    if (spec == nullptr) throw EUsage(o_.Command, "unknown option --" + std::string(name));
+    const TOptionRule* rule = FindLong(name, o_.Command);
+    if (rule == nullptr) throw EUsage(o_.Command, "unknown option --" + std::string(name));
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {
-      if (!spec->TakesValue) throw EUsage(o_.Command, "option --" + std::string(name) + " takes no value");
+      if (!rule->TakesValue) throw EUsage(o_.Command, "option --" + std::string(name) + " takes no value");
       value = text.substr(equals + 1);
-    } else if (spec->TakesValue) {
+    } else if (rule->TakesValue) {
       value = NextValue("--" + std::string(name));
     }
-    Apply(*spec, "--" + std::string(name), value);
+    Apply(*rule, "--" + std::string(name), value);
   }
 
   // "-h", "-aIDEA", "-a IDEA"; a flag may be followed by more short options.
   void ShortOptions(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const std::string shown = std::string("-") + text[i];
-      const TOptionSpec* spec = FindShort(text[i], o_.Command);
-      if (spec == nullptr) throw EUsage(o_.Command, "unknown option " + shown);
-      if (!spec->TakesValue) {
-        Apply(*spec, shown, std::nullopt);
+      const TOptionRule* rule = FindShort(text[i], o_.Command);
+      if (rule == nullptr) throw EUsage(o_.Command, "unknown option " + shown);
+      if (!rule->TakesValue) {
+        Apply(*rule, shown, std::nullopt);
         continue;
       }
       const std::string_view rest = text.substr(i + 1);
-      Apply(*spec, shown, rest.empty() ? NextValue(shown) : rest);
+      Apply(*rule, shown, rest.empty() ? NextValue(shown) : rest);
       return;
     }
   }
@@ -118,8 +118,8 @@ class TParser {
     return args_[++next_];
   }
 
-  void Apply(const TOptionSpec& spec, const std::string& shown, std::optional<std::string_view> value) {
-    switch (spec.Id) {
+  void Apply(const TOptionRule& rule, const std::string& shown, std::optional<std::string_view> value) {
+    switch (rule.Id) {
       case TOptionId::Help: o_.Help = true; break;
       case TOptionId::Algorithm: o_.Algorithm = *value; break;
       case TOptionId::Mode: o_.Mode = ParseMode(*value, shown); break;

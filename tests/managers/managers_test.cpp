@@ -5,7 +5,6 @@
 #include "cipher/cipher_registry.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
-#include "managers/frameworks.h"
 #include "managers/hash_manager.h"
 #include "support/temp_dir.h"
 
@@ -19,8 +18,6 @@ using testing::WriteFile;
 
 class Managers : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { StartFrameworks(); }
-  static void TearDownTestSuite() { StopFrameworks(); }
   TempDir dir;
 };
 
