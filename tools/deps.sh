@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcrypto++-dev
-  qt6-base-dev xvfb xauth xdotool xclip
+  qt6-base-dev fonts-dejavu-core xvfb xauth xdotool xclip
 )
 
 missing=()
