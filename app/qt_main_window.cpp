@@ -57,6 +57,8 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, int left, const QStr
   button->setText(text);
   button->setToolTip(hint);
   button->setAutoDefault(false);
+  // The buttons' hot colours are their normal colours: no hover highlight.
+  button->setAttribute(Qt::WA_Hover, false);
   return button;
 }
 
