@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "ciphers/blowfish.h"
 #include "hash/hash_registry.h"
 #include "protection/support.h"

@@ -1,8 +1,5 @@
 #include "cipher/cipher_registry.h"
 
-#include "ciphers/blowfish.h"
-#include "protection/support.h"
-
 namespace vexo {
 
 namespace {
@@ -12,19 +9,6 @@ TProcessRegistry<TCipherClass> processRegistry;
 }  // namespace
 
 TClassRegistry<TCipherClass>& CipherRegistry() { return processRegistry.Get(); }
-
-const TCipherClass& DefaultCipherClass() { return TCipher_Blowfish::StaticClass(); }
-
-void InitCipherFramework() {
-  // Processors of class 3 and below lack the byte-swap instruction. Both
-  // pairs give the same results; the choice is made for the class as a whole.
-  TCipher_Blowfish::UseBlockRoutines(ProcessorClass <= 3 ? TCipher_Blowfish::ExchangeRotateRoutines
-                                                         : TCipher_Blowfish::SwapInstructionRoutines);
-
-  // The registration order is fixed; each class takes its place in it.
-  auto& registry = CipherRegistry();
-  registry.Register(&TCipher_Blowfish::StaticClass());
-}
 
 void DoneCipherFramework() { processRegistry.Destroy(); }
 

@@ -1,5 +1,6 @@
-// The process-wide cipher class registry, the default cipher class, and the
-// cipher framework's start-up and shut-down.
+// The process-wide cipher class registry. It names no concrete cipher: the
+// classes, their order, the default class and the framework's start-up live
+// with the ciphers (ciphers/registrations.h).
 #pragma once
 
 #include "cipher/cipher.h"
@@ -9,14 +10,6 @@ namespace vexo {
 
 // Created on first use; destroyed by DoneCipherFramework.
 TClassRegistry<TCipherClass>& CipherRegistry();
-
-// TCipher_Blowfish: the class of every algorithm name the registry does not know.
-const TCipherClass& DefaultCipherClass();
-
-// Chooses the Blowfish block routines by ProcessorClass and registers the
-// cipher classes with their display names, in their fixed order. Runs once at
-// start-up, after the support routines and the hash framework.
-void InitCipherFramework();
 
 // Destroys the registry with all its entries.
 void DoneCipherFramework();

@@ -20,11 +20,15 @@ constexpr std::uint32_t InitialTables[TableWords] = {
 };
 static_assert(InitialTables[SBoxWords] == 0x243F6A88u && InitialTables[0] == 0xD1310BA6u);
 
+}  // namespace
+
 // The class's known answer: the 32-byte test pattern encrypted in cmCTS
 // under the key "TCipher_Blowfish".
-constexpr std::uint8_t BlowfishKnownAnswer[32] = {
+const std::uint8_t TCipher_Blowfish::KnownAnswerVector[32] = {
     0x19, 0x71, 0xca, 0xcd, 0x2b, 0x9c, 0x85, 0x29, 0xda, 0x81, 0x47, 0xb7, 0xeb, 0xce, 0x16, 0xc6,
     0x91, 0x0e, 0x1d, 0xc8, 0x40, 0x12, 0x3e, 0x35, 0x70, 0xed, 0xbc, 0x96, 0x4c, 0x13, 0xd0, 0xb8};
+
+namespace {
 
 // The two ways of reading and writing the block's two big-endian words. The
 // byte-swap form moves the whole block as one 64-bit word, so the next load
@@ -141,22 +145,6 @@ const TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::SwapInstructionRoutines
 const TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::ExchangeRotateRoutines = RoutinesOf<ExchangeRotate>();
 TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::routines_ = RoutinesOf<SwapInstruction>();
 
-const TCipherClass& TCipher_Blowfish::StaticClass() noexcept {
-  static const TCipherClass info{{"TCipher_Blowfish", &TCipher::StaticClass()},
-                                 8,
-                                 56,
-                                 4 * TableWords,
-                                 BlowfishKnownAnswer,
-                                 NewCipher<TCipher_Blowfish>};
-  return info;
-}
-
-TCipher_Blowfish::TCipher_Blowfish(TProtection* next) : TCipher(StaticClass(), next) {}
-
-// The key-schedule area is a new[]-allocated byte block (aligned for any
-// word) that only these 32-bit words are ever read from or written through.
-std::uint32_t* TCipher_Blowfish::Tables() noexcept { return reinterpret_cast<std::uint32_t*>(UserArea()); }
-
 void TCipher_Blowfish::EncodeBlock(void* block) { routines_.Encode(Tables(), block); }
 
 void TCipher_Blowfish::DecodeBlock(void* block) { routines_.Decode(Tables(), block, 1); }
@@ -168,8 +156,7 @@ void TCipher_Blowfish::EncodeChain(const void* source, void* dest, std::int64_t 
   routines_.EncodeChain(Tables(), source, dest, count, feedback, doubleFeedback);
 }
 
-void TCipher_Blowfish::Init(const void* key, std::int32_t size, const void* iv) {
-  size = CheckKeySize(size);
+void TCipher_Blowfish::SetupKey(const std::uint8_t* k, std::int32_t size) {
   std::uint32_t* tables = Tables();
   std::uint32_t* p = tables + SBoxWords;
   std::memcpy(tables, InitialTables, sizeof InitialTables);
@@ -177,7 +164,6 @@ void TCipher_Blowfish::Init(const void* key, std::int32_t size, const void* iv) 
   // The key, cycled from its start, is mixed into the P-array as big-endian
   // words. An empty key mixes nothing in: the schedule below then runs from
   // the initial tables alone.
-  const auto* k = static_cast<const std::uint8_t*>(key);
   if (size > 0) {
     std::int32_t pos = 0;
     for (int i = 0; i < PArrayWords; ++i) {
@@ -203,8 +189,6 @@ void TCipher_Blowfish::Init(const void* key, std::int32_t size, const void* iv) 
   refill(p, PArrayWords);
   refill(tables, SBoxWords);
   SecureZero(block, sizeof block);
-
-  FinishSetup(iv);
 }
 
 }  // namespace vexo

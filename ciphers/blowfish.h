@@ -5,26 +5,33 @@
 
 #include <cstdint>
 
-#include "cipher/cipher.h"
+#include "cipher/cipher_frame.h"
 
 namespace vexo {
 
-class TCipher_Blowfish : public TCipher {
- public:
-  explicit TCipher_Blowfish(TProtection* next = nullptr);
+// The key-schedule area: S1..S4 in words 0..1023, P1..P18 in words
+// 1024..1041, the order the block routines read them in.
+struct TBlowfishKey {
+  std::uint32_t Words[4 * 256 + 18];
+};
 
-  static const TCipherClass& StaticClass() noexcept;
-  const TCipherClass& ClassType() const noexcept override { return StaticClass(); }
+class TCipher_Blowfish : public TCipherFrame<TCipher_Blowfish, TBlowfishKey> {
+ public:
+  static const std::uint8_t KnownAnswerVector[32];
+  static constexpr TCipherTraits Traits{.Name = "TCipher_Blowfish",
+                                        .BlockSize = 8,
+                                        .KeySize = 56,
+                                        .UserSize = sizeof(TBlowfishKey),
+                                        .KnownAnswer = KnownAnswerVector};
+
+  using TCipherFrame::TCipherFrame;
 
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
   void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
-  void Init(const void* key, std::int32_t size, const void* iv = nullptr) override;
 
-  // The block routines work on the key-schedule area: S1..S4 in words
-  // 0..1023, P1..P18 in words 1024..1041.
-  // Each pair encrypts one block, encrypts chained blocks (see
+  // The block routines work on the key-schedule area's words. Each pair encrypts one block, encrypts chained blocks (see
   // TCipher::EncodeChain) and decrypts any number of blocks.
   struct TBlockRoutines {
     void (*Encode)(const std::uint32_t* tables, void* block) noexcept;
@@ -45,7 +52,9 @@ class TCipher_Blowfish : public TCipher {
   static const TBlockRoutines& BlockRoutines() noexcept { return routines_; }
 
  private:
-  std::uint32_t* Tables() noexcept;
+  friend TCipherFrame;
+  void SetupKey(const std::uint8_t* key, std::int32_t size);
+  std::uint32_t* Tables() noexcept { return Key().Words; }
 
   static TBlockRoutines routines_;
 };

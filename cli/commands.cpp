@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "cli/formats.h"
 #include "cli/passphrase.h"
 #include "cli/progress.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "managers/hash_manager.h"
 #include "managers/manager_texts.h"
 

@@ -1,6 +1,6 @@
 #include "managers/frameworks.h"
 
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "hash/hash_registry.h"
 #include "protection/support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/unit_vexo.h"
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "managers/cipher_manager.h"
 #include "support/temp_dir.h"
 

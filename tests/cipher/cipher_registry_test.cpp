@@ -1,4 +1,4 @@
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/frameworks.h"

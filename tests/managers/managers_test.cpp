@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"

@@ -3,7 +3,7 @@
 // them down in reverse.
 #include <gtest/gtest.h>
 
-#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
 #include "hash/hash_registry.h"
 #include "protection/support.h"
 

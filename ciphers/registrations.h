@@ -1,0 +1,17 @@
+// The cipher classes of the framework: their registration in a fixed order,
+// the default class, and the start-up of the cipher framework.
+#pragma once
+
+#include "cipher/cipher_registry.h"
+
+namespace vexo {
+
+// TCipher_Blowfish: the class of every algorithm name the registry does not know.
+const TCipherClass& DefaultCipherClass();
+
+// Chooses the Blowfish block routines by ProcessorClass and registers the
+// cipher classes with their display names, in their fixed order. Runs once at
+// start-up, after the support routines and the hash framework.
+void InitCipherFramework();
+
+}  // namespace vexo
