@@ -24,7 +24,8 @@ constexpr std::uint32_t K3 = 0x6ED9EBA1;  // 2^30 * sqrt(3)
 }  // namespace
 
 const THashClass& THash_MD4::StaticClass() noexcept {
-  static const THashClass info{{"THash_MD4", &THash::StaticClass()}, 16, KnownAnswerMD4, &NewHash<THash_MD4>};
+  static const THashClass info = MakeHashClass<THash_MD4>(
+      {.Name = "THash_MD4", .DigestSize = 16, .KnownAnswer = KnownAnswerMD4});
   return info;
 }
 
