@@ -41,9 +41,11 @@ constexpr TRoundTables RoundTables = MakeRoundTables();
 static_assert(RoundTables[0][0] == 0x00072000u && RoundTables[0][1] == 0x00075000u &&
               RoundTables[0][2] == 0x00074800u);
 
+// The XORs pair up so that the round's chain waits for two of them, not three.
 inline std::uint32_t Round(std::uint32_t x) noexcept {
-  return RoundTables[0][x & 0xFF] ^ RoundTables[1][x >> 8 & 0xFF] ^ RoundTables[2][x >> 16 & 0xFF] ^
-         RoundTables[3][x >> 24];
+  const std::uint32_t low = RoundTables[0][x & 0xFF] ^ RoundTables[1][x >> 8 & 0xFF];
+  const std::uint32_t high = RoundTables[2][x >> 16 & 0xFF] ^ RoundTables[3][x >> 24];
+  return low ^ high;
 }
 
 // The subkey used by each of the 32 rounds: the key three times forwards
