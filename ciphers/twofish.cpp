@@ -262,7 +262,7 @@ void TCipher_Twofish::EncodeBlock(void* block) {
   Store(b, r);
 }
 
-void TCipher_Twofish::DecodeBlock(void* block) { DecodeBlocks(block, 1); }
+void TCipher_Twofish::DecodeBlock(void* block) { TCipher_Twofish::DecodeBlocks(block, 1); }
 
 void TCipher_Twofish::DecodeBlocks(void* blocks, std::int64_t count) {
   const TTwofishKey& key = Key();
