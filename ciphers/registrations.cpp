@@ -1,6 +1,8 @@
 #include "ciphers/registrations.h"
 
 #include "ciphers/blowfish.h"
+#include "ciphers/gost.h"
+#include "ciphers/twofish.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -16,6 +18,8 @@ void InitCipherFramework() {
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();
   registry.Register(&TCipher_Blowfish::StaticClass());
+  registry.Register(&TCipher_Gost::StaticClass());
+  registry.Register(&TCipher_Twofish::StaticClass());
 }
 
 }  // namespace vexo

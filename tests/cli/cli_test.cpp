@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "ciphers/gost.h"
 #include "ciphers/registrations.h"
+#include "ciphers/twofish.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/frameworks.h"
@@ -119,6 +121,31 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(ReadFile(coded_), blowfish);
+  }
+}
+
+// Names of the window's list that the registry knows code with their own
+// class, without a warning.
+TEST_F(CliTest, GostAndTwofishCodeWithTheirClass) {
+  const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
+  for (const TCipherClass* cls : {&TCipher_Gost::StaticClass(), &TCipher_Twofish::StaticClass()}) {
+    const std::string name = ShortClassName(cls);
+    SCOPED_TRACE(name);
+    const auto run = Encrypt({"-a", name});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+
+    auto cipher = cls->Create("secret");
+    const std::string direct = dir_ / "direct";
+    cipher->ProcessFile(plain_, direct, actEncode);
+    EXPECT_EQ(ReadFile(coded_), ReadFile(direct));
+    EXPECT_NE(ReadFile(coded_), blowfish);
+
+    const auto decrypted = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_},
+                               WithEnv("K", "secret"));
+    ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+    EXPECT_EQ(decrypted.Err, "");
+    EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ciphers/gost.h"
 #include "ciphers/registrations.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
@@ -47,6 +48,11 @@ TEST_F(Managers, DescriptionJoinsTheEntryTextAndTheKeyLength) {
     const std::string description = CipherRegistry().DescriptionOf(entry.Class);
     const std::string bits = std::to_string(entry.Class->KeySize * 8) + "bit Key";
     EXPECT_EQ(cm.Description(), description.empty() ? bits : description + ", " + bits);
+  }
+  for (const char* name : {"Gost", "Twofish"}) {
+    cm.SetAlgorithm(name);
+    EXPECT_EQ(cm.Algorithm(), name);
+    EXPECT_EQ(cm.Description(), "256bit Key") << name;
   }
   if (const TCipherClass* idea = CipherRegistry().FindClass("IDEA")) {
     cm.SetAlgorithm("IDEA");
@@ -149,13 +155,12 @@ TEST_F(Managers, CipherPersistsAsItsExactClassName) {
   EXPECT_EQ(cm.SaveProperties(), "Mode=cmCBC\n");
   cm.CipherClass();  // a read makes the default choice real
   EXPECT_EQ(cm.SaveProperties(), "Cipher=TCipher_Blowfish\nMode=cmCBC\n");
-  if (const TCipherClass* gost = CipherRegistry().FindClass("Gost")) {
-    TCipherManager window;
-    window.LoadProperties("Cipher=TCipher_Gost\nMode=cmCTS\n");
-    EXPECT_EQ(window.CipherClass(), gost);
-    window.LoadProperties("Cipher=tcipher_blowfish\n");
-    EXPECT_EQ(window.CipherClass(), gost);
-  }
+  TCipherManager window;
+  window.LoadProperties("Cipher=TCipher_Gost\nMode=cmCTS\n");
+  EXPECT_EQ(window.CipherClass(), &TCipher_Gost::StaticClass());
+  EXPECT_EQ(window.SaveProperties(), "Cipher=TCipher_Gost\nMode=cmCTS\n");
+  window.LoadProperties("Cipher=tcipher_blowfish\n");
+  EXPECT_EQ(window.CipherClass(), &TCipher_Gost::StaticClass());
 }
 
 TEST_F(Managers, HashManagerNamesAndDescribesItsChoice) {
