@@ -1,6 +1,9 @@
 #include "ciphers/registrations.h"
 
 #include "ciphers/blowfish.h"
+#include "ciphers/q128.h"
+#include "ciphers/scop.h"
+#include "ciphers/threeway.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -15,7 +18,10 @@ void InitCipherFramework() {
 
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();
+  registry.Register(&TCipher_3Way::StaticClass());
   registry.Register(&TCipher_Blowfish::StaticClass());
+  registry.Register(&TCipher_Q128::StaticClass());
+  registry.Register(&TCipher_SCOP::StaticClass());
 }
 
 }  // namespace vexo
