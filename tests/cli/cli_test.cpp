@@ -122,6 +122,30 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   }
 }
 
+// Names of the window's list that have their own class code with it, with
+// no warning, and decrypt back.
+TEST_F(CliTest, CodesWithTheNamedClass) {
+  const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
+  for (const std::string name : {"3Way", "Q128", "SCOP"}) {
+    SCOPED_TRACE(name);
+    const TCipherClass* cls = CipherRegistry().FindClass(name);
+    ASSERT_NE(cls, nullptr);
+    const auto run = Encrypt({"-a", name});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    auto direct = cls->Create("secret");
+    direct->ProcessFile(plain_, dir_ / "direct", actEncode);
+    EXPECT_EQ(ReadFile(coded_), ReadFile(dir_ / "direct"));
+    EXPECT_NE(ReadFile(coded_), blowfish);
+
+    const auto back = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+    ASSERT_EQ(back.ExitCode, 0) << back.Err;
+    EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+  }
+  const auto names = Cli({"list", "names"});
+  EXPECT_EQ(names.Out.find("SCOP         not registered"), std::string::npos) << names.Out;
+}
+
 TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
   const auto run = Encrypt({"--algorithm", "Rijndael"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
