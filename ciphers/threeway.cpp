@@ -34,14 +34,21 @@ struct Words {
   std::uint32_t a0, a1, a2;
 };
 
-// The linear step; each output word mixes bytes of all three input words.
-inline std::uint32_t ThetaWord(std::uint32_t a0, std::uint32_t a1, std::uint32_t a2) noexcept {
-  return a0 ^ (a0 >> 16) ^ (a1 << 16) ^ (a1 >> 16) ^ (a2 << 16) ^ (a1 >> 24) ^ (a2 << 8) ^ (a2 >> 8) ^ (a0 << 24) ^
-         (a2 >> 16) ^ (a0 << 16) ^ (a2 >> 24) ^ (a0 << 8);
-}
-
+// The linear step. Each output word is
+//   b0 = a0 ^ (a0 >> 16) ^ (a1 << 16) ^ (a1 >> 16) ^ (a2 << 16) ^ (a1 >> 24) ^ (a2 << 8)
+//           ^ (a2 >> 8) ^ (a0 << 24) ^ (a2 >> 16) ^ (a0 << 16) ^ (a2 >> 24) ^ (a0 << 8),
+// and b1, b2 the same with the indices moved on by one and two. Gathering
+// the shifts into rotations, with c = a0 ^ a1 ^ a2, this is
+//   b0 = a0 ^ rotl16(c) ^ rotl8(c) ^ (a0 << 24) ^ (a0 >> 24) ^ (a1 << 8) ^ (a2 >> 8),
+// which shares rotl16(c) ^ rotl8(c) among the three words.
 inline Words Theta(const Words& a) noexcept {
-  return {ThetaWord(a.a0, a.a1, a.a2), ThetaWord(a.a1, a.a2, a.a0), ThetaWord(a.a2, a.a0, a.a1)};
+  const std::uint32_t c = a.a0 ^ a.a1 ^ a.a2;
+  const std::uint32_t shared = RotateLeft(c, 16) ^ RotateLeft(c, 8);
+  const auto own = [](std::uint32_t x, std::uint32_t next, std::uint32_t last) {
+    return (x << 24) ^ (x >> 24) ^ (next << 8) ^ (last >> 8);
+  };
+  return {a.a0 ^ shared ^ own(a.a0, a.a1, a.a2), a.a1 ^ shared ^ own(a.a1, a.a2, a.a0),
+          a.a2 ^ shared ^ own(a.a2, a.a0, a.a1)};
 }
 
 // theta, pi1, gamma (the nonlinear step, all three words from the old
@@ -59,25 +66,36 @@ inline Words Rho(const Words& in) noexcept {
 // The bit reversal of the whole 96 bits.
 inline Words Mu(const Words& a) noexcept { return {ReverseBits(a.a2), ReverseBits(a.a1), ReverseBits(a.a0)}; }
 
-inline void AddKey(Words& a, const std::uint32_t* key, std::uint32_t rc) noexcept {
-  a.a0 ^= key[0] ^ (rc << 16);
-  a.a1 ^= key[1];
-  a.a2 ^= key[2] ^ rc;
+// The key words and constants are read into locals once: the block words
+// then stay in registers, not reloaded in case a store changed the key.
+struct TRoundKey {
+  std::uint32_t k0, k1, k2;
+};
+
+inline void AddKey(Words& a, const TRoundKey& key, std::uint32_t rc) noexcept {
+  a.a0 ^= key.k0 ^ (rc << 16);
+  a.a1 ^= key.k1;
+  a.a2 ^= key.k2 ^ rc;
 }
 
 // N blocks in lockstep: the rounds of one block do not wait for another's,
-// so the processor (or the vectoriser) overlaps them.
+// so the processor overlaps them.
 template <int N>
-void CoreGroup(Words (&a)[N], const std::uint32_t* key, const std::uint32_t* rc) noexcept {
+inline void CoreGroup(Words (&blocks)[N], const std::uint32_t* k, const std::uint32_t* constants) noexcept {
+  const TRoundKey key{k[0], k[1], k[2]};
+  std::uint32_t rc[Rounds + 1];
+  std::memcpy(rc, constants, sizeof rc);
+  Words a[N];
+  for (int n = 0; n < N; ++n) a[n] = blocks[n];
   for (int i = 0; i < Rounds; ++i) {
-    for (int k = 0; k < N; ++k) {
-      AddKey(a[k], key, rc[i]);
-      a[k] = Rho(a[k]);
+    for (int n = 0; n < N; ++n) {
+      AddKey(a[n], key, rc[i]);
+      a[n] = Rho(a[n]);
     }
   }
-  for (int k = 0; k < N; ++k) {
-    AddKey(a[k], key, rc[Rounds]);
-    a[k] = Theta(a[k]);
+  for (int n = 0; n < N; ++n) {
+    AddKey(a[n], key, rc[Rounds]);
+    blocks[n] = Theta(a[n]);
   }
 }
 
@@ -92,9 +110,9 @@ inline void Store(std::uint8_t* p, const Words& a) noexcept {
 template <int N>
 void DecodeGroup(const T3WayKey& key, std::uint8_t* b) noexcept {
   Words a[N];
-  for (int k = 0; k < N; ++k) a[k] = Mu(Load(b + 12 * k));
+  for (int n = 0; n < N; ++n) a[n] = Mu(Load(b + 12 * n));
   CoreGroup<N>(a, key.DecodeKey, key.DecodeConstants);
-  for (int k = 0; k < N; ++k) Store(b + 12 * k, Mu(a[k]));
+  for (int n = 0; n < N; ++n) Store(b + 12 * n, Mu(a[n]));
 }
 
 }  // namespace
@@ -104,6 +122,23 @@ void TCipher_3Way::EncodeBlock(void* block) {
   Words a[1] = {Load(b)};
   CoreGroup<1>(a, Key().EncodeKey, Key().EncodeConstants);
   Store(b, a[0]);
+}
+
+// The chained whole blocks of cmCTS and cmCBC with F held as three words.
+void TCipher_3Way::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                               bool doubleFeedback) {
+  const auto* s = static_cast<const std::uint8_t*>(source);
+  auto* d = static_cast<std::uint8_t*>(dest);
+  auto* f = static_cast<std::uint8_t*>(feedback);
+  Words chain = Load(f);
+  for (; count > 0; --count, s += 12, d += 12) {
+    const Words plain = Load(s);
+    Words a[1] = {{plain.a0 ^ chain.a0, plain.a1 ^ chain.a1, plain.a2 ^ chain.a2}};
+    CoreGroup<1>(a, Key().EncodeKey, Key().EncodeConstants);
+    Store(d, a[0]);
+    chain = doubleFeedback ? Words{chain.a0 ^ a[0].a0, chain.a1 ^ a[0].a1, chain.a2 ^ a[0].a2} : a[0];
+  }
+  Store(f, chain);
 }
 
 void TCipher_3Way::DecodeBlock(void* block) { DecodeGroup<1>(Key(), static_cast<std::uint8_t*>(block)); }

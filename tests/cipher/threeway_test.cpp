@@ -124,6 +124,30 @@ TEST(ThreeWay, AgreesWithCryptoPPInBothDirections) {
   EXPECT_EQ(cases, 10000);
 }
 
+// cmCTS and cmCBC encrypt whole blocks through the chained routine; it must
+// match the rule applied block by block with single-block encryptions.
+TEST(ThreeWay, ChainedBlocksFollowTheBlockByBlockRule) {
+  const Bytes key = testing::Pattern(12, 5);
+  const Bytes plain = testing::Pattern(BlockSize * 7, 6);
+  for (TCipherMode mode : {cmCTS, cmCBC}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    auto chained = Keyed(key, mode);
+    Bytes coded = plain;
+    chained->EncodeData(coded.data(), coded.data(), SizeOf(coded));
+
+    auto single = Keyed(key);
+    Bytes f(single->Vector(), single->Vector() + BlockSize), expected = plain;
+    for (std::int64_t at = 0; at < SizeOf(plain); at += BlockSize) {
+      std::uint8_t* block = &expected[static_cast<std::size_t>(at)];
+      for (int i = 0; i < BlockSize; ++i) block[i] ^= f[i];
+      single->EncodeData(block, block, BlockSize);
+      for (int i = 0; i < BlockSize; ++i) f[i] = mode == cmCTS ? f[i] ^ block[i] : block[i];
+    }
+    EXPECT_EQ(Hex(coded), Hex(expected));
+    EXPECT_EQ(testing::FeedbackHex(*chained), Hex(f));
+  }
+}
+
 // 4096 = 341 x 12 + 4: file coding calls once per 4096-byte chunk, so every
 // chunk of a file ends with a 4-byte tail coded by the key stream, and the
 // next chunk continues from the feedback that tail left.
