@@ -3,6 +3,9 @@
 #include "ciphers/blowfish.h"
 #include "ciphers/gost.h"
 #include "ciphers/twofish.h"
+#include "ciphers/q128.h"
+#include "ciphers/scop.h"
+#include "ciphers/threeway.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -17,8 +20,11 @@ void InitCipherFramework() {
 
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();
+  registry.Register(&TCipher_3Way::StaticClass());
   registry.Register(&TCipher_Blowfish::StaticClass());
   registry.Register(&TCipher_Gost::StaticClass());
+  registry.Register(&TCipher_Q128::StaticClass());
+  registry.Register(&TCipher_SCOP::StaticClass());
   registry.Register(&TCipher_Twofish::StaticClass());
 }
 

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <iterator>
 #include <utility>
-#include <vector>
 
 #include "ciphers/blowfish.h"
 #include "ciphers/gost.h"
 #include "ciphers/twofish.h"
+#include "ciphers/q128.h"
+#include "ciphers/scop.h"
+#include "ciphers/threeway.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -28,24 +30,39 @@ TEST(CipherRegistry, FindsBlowfishByItsNamesAndNothingElse) {
   EXPECT_EQ(&DefaultCipherClass(), Blowfish());
 }
 
+struct TEntry {
+  const char* Text;
+  const TCipherClass* Class;
+};
+
 TEST(CipherRegistry, StartUpRegistersTheClassesInTheirOrder) {
-  const std::vector<std::pair<std::string, const TCipherClass*>> expected = {
+  const TEntry expected[] = {
+      {"3Way=", &TCipher_3Way::StaticClass()},
       {"Blowfish=", Blowfish()},
       {"Gost=", &TCipher_Gost::StaticClass()},
+      {"Q128=", &TCipher_Q128::StaticClass()},
+      {"SCOP=", &TCipher_SCOP::StaticClass()},
       {"Twofish=", &TCipher_Twofish::StaticClass()},
   };
   const auto& entries = CipherRegistry().Entries();
-  ASSERT_EQ(entries.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(entries[i].Text, expected[i].first);
-    EXPECT_EQ(entries[i].Class, expected[i].second);
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].Text, expected[i].Text);
+    EXPECT_EQ(entries[i].Class, expected[i].Class) << expected[i].Text;
   }
 }
 
+// The window's names that are short class names find their classes, in
+// either letter case and by the full class name.
 TEST(CipherRegistry, FindsTheWindowsCipherNames) {
   auto& registry = CipherRegistry();
-  EXPECT_EQ(registry.FindClass("Gost"), &TCipher_Gost::StaticClass());
-  EXPECT_EQ(registry.FindClass("Twofish"), &TCipher_Twofish::StaticClass());
+  const std::pair<const char*, const TCipherClass*> names[] = {
+      {"3Way", &TCipher_3Way::StaticClass()},       {"Gost", &TCipher_Gost::StaticClass()},
+      {"Q128", &TCipher_Q128::StaticClass()},       {"SCOP", &TCipher_SCOP::StaticClass()},
+      {"scop", &TCipher_SCOP::StaticClass()},       {"Twofish", &TCipher_Twofish::StaticClass()},
+      {"TCipher_3Way", &TCipher_3Way::StaticClass()},
+  };
+  for (const auto& [name, cls] : names) EXPECT_EQ(registry.FindClass(name), cls) << name;
   EXPECT_EQ(registry.NameOf(&TCipher_Gost::StaticClass()), "Gost");
   EXPECT_EQ(registry.DescriptionOf(&TCipher_Gost::StaticClass()), "");
   EXPECT_EQ(registry.DescriptionOf(&TCipher_Twofish::StaticClass()), "");

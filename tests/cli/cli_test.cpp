@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "ciphers/gost.h"
 #include "ciphers/registrations.h"
-#include "ciphers/twofish.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/frameworks.h"
@@ -124,29 +122,29 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   }
 }
 
-// Names of the window's list that the registry knows code with their own
-// class, without a warning.
-TEST_F(CliTest, GostAndTwofishCodeWithTheirClass) {
+// Names of the window's list that have their own class code with it, with
+// no warning, and decrypt back.
+TEST_F(CliTest, CodesWithTheNamedClass) {
   const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
-  for (const TCipherClass* cls : {&TCipher_Gost::StaticClass(), &TCipher_Twofish::StaticClass()}) {
-    const std::string name = ShortClassName(cls);
+  for (const std::string name : {"3Way", "Gost", "Q128", "SCOP", "Twofish"}) {
     SCOPED_TRACE(name);
+    const TCipherClass* cls = CipherRegistry().FindClass(name);
+    ASSERT_NE(cls, nullptr);
     const auto run = Encrypt({"-a", name});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
-
-    auto cipher = cls->Create("secret");
-    const std::string direct = dir_ / "direct";
-    cipher->ProcessFile(plain_, direct, actEncode);
-    EXPECT_EQ(ReadFile(coded_), ReadFile(direct));
+    auto direct = cls->Create("secret");
+    direct->ProcessFile(plain_, dir_ / "direct", actEncode);
+    EXPECT_EQ(ReadFile(coded_), ReadFile(dir_ / "direct"));
     EXPECT_NE(ReadFile(coded_), blowfish);
 
-    const auto decrypted = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_},
-                               WithEnv("K", "secret"));
-    ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
-    EXPECT_EQ(decrypted.Err, "");
+    const auto back = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+    ASSERT_EQ(back.ExitCode, 0) << back.Err;
+    EXPECT_EQ(back.Err, "");
     EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
   }
+  const auto names = Cli({"list", "names"});
+  EXPECT_EQ(names.Out.find("SCOP         not registered"), std::string::npos) << names.Out;
 }
 
 TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "ciphers/gost.h"
+#include "ciphers/q128.h"
 #include "ciphers/registrations.h"
+#include "ciphers/scop.h"
+#include "ciphers/threeway.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"
@@ -38,6 +41,35 @@ TEST_F(Managers, UnknownNamesFallBackToBlowfish) {
     cm.SetAlgorithm(name);
     EXPECT_EQ(cm.Algorithm(), "Blowfish") << name;
     EXPECT_EQ(cm.Description(), "448bit Key") << name;
+  }
+}
+
+// These names of the window's list reach their own classes, not the
+// default, and the manager's file equals the class's own file coding.
+TEST_F(Managers, WindowNamesReachTheirClasses) {
+  struct TCase {
+    const char* Name;
+    const TCipherClass* Class;
+    const char* Description;
+  };
+  const TCase cases[] = {{"3Way", &TCipher_3Way::StaticClass(), "96bit Key"},
+                         {"Q128", &TCipher_Q128::StaticClass(), "128bit Key"},
+                         {"SCOP", &TCipher_SCOP::StaticClass(), "384bit Key"}};
+  WriteFile(dir / "plain", Pattern(3 * 4096 + 77));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCipherManager cm;
+    cm.SetAlgorithm(c.Name);
+    EXPECT_EQ(cm.CipherClass(), c.Class);
+    EXPECT_EQ(cm.Algorithm(), c.Name);
+    EXPECT_EQ(cm.Description(), c.Description);
+    cm.InitKey("pass");
+    cm.EncodeFile(dir / "plain", dir / "coded");
+    auto direct = c.Class->Create("pass");
+    direct->ProcessFile(dir / "plain", dir / "direct", actEncode);
+    EXPECT_EQ(ReadFile(dir / "coded"), ReadFile(dir / "direct"));
+    cm.DecodeFile(dir / "coded", dir / "back");
+    EXPECT_EQ(ReadFile(dir / "back"), ReadFile(dir / "plain"));
   }
 }
 
