@@ -1,6 +1,9 @@
 #include "ciphers/registrations.h"
 
 #include "ciphers/blowfish.h"
+#include "ciphers/idea.h"
+#include "ciphers/shark.h"
+#include "ciphers/square.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -16,6 +19,9 @@ void InitCipherFramework() {
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();
   registry.Register(&TCipher_Blowfish::StaticClass());
+  registry.Register(&TCipher_IDEA::StaticClass(), {}, "free for non-commercial");
+  registry.Register(&TCipher_Shark::StaticClass());
+  registry.Register(&TCipher_Square::StaticClass());
 }
 
 }  // namespace vexo
