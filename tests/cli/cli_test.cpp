@@ -122,6 +122,36 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   }
 }
 
+// Names with a class of their own code with it, without a warning, and
+// decrypt back with the same name.
+TEST_F(CliTest, RegisteredCipherNamesCodeWithTheirClass) {
+  const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
+  for (const std::string name : {"IDEA", "Square", "Shark"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(CipherRegistry().FindClass(name), nullptr);
+    const auto run = Encrypt({"-a", name});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const Bytes coded = ReadFile(coded_);
+    EXPECT_EQ(coded, ManagerEncrypt(name, "secret"));
+    EXPECT_NE(coded, blowfish);
+
+    const auto back = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+    ASSERT_EQ(back.ExitCode, 0) << back.Err;
+    EXPECT_EQ(back.Err, "");
+    EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+  }
+  // The list of the window's names shows their own descriptions.
+  const auto names = Cli({"list", "names"});
+  const auto lineOf = [&](const std::string& name) {
+    const auto at = names.Out.find("\n" + name + " ");
+    return at == std::string::npos ? std::string() : names.Out.substr(at + 1, names.Out.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_TRUE(lineOf("IDEA").ends_with(" free for non-commercial, 128bit Key")) << names.Out;
+  EXPECT_TRUE(lineOf("Square").ends_with(" 128bit Key")) << names.Out;
+  EXPECT_EQ(lineOf("Shark").find("not registered"), std::string::npos) << names.Out;
+}
+
 TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
   const auto run = Encrypt({"--algorithm", "Rijndael"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "ciphers/idea.h"
 #include "ciphers/registrations.h"
+#include "ciphers/square.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"
@@ -48,12 +50,13 @@ TEST_F(Managers, DescriptionJoinsTheEntryTextAndTheKeyLength) {
     const std::string bits = std::to_string(entry.Class->KeySize * 8) + "bit Key";
     EXPECT_EQ(cm.Description(), description.empty() ? bits : description + ", " + bits);
   }
-  if (const TCipherClass* idea = CipherRegistry().FindClass("IDEA")) {
-    cm.SetAlgorithm("IDEA");
-    EXPECT_EQ(cm.Algorithm(), "IDEA");
-    EXPECT_EQ(cm.Description(), "free for non-commercial, 128bit Key");
-    EXPECT_EQ(cm.CipherClass(), idea);
-  }
+  cm.SetAlgorithm("IDEA");
+  EXPECT_EQ(cm.Algorithm(), "IDEA");
+  EXPECT_EQ(cm.Description(), "free for non-commercial, 128bit Key");
+  EXPECT_EQ(cm.CipherClass(), &TCipher_IDEA::StaticClass());
+  cm.SetAlgorithm("Square");
+  EXPECT_EQ(cm.Description(), "128bit Key");
+  EXPECT_EQ(cm.CipherClass(), &TCipher_Square::StaticClass());
 }
 
 TEST_F(Managers, TheSameClassKeepsTheKeyedObjectAnotherDestroysIt) {
