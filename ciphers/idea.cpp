@@ -1,5 +1,9 @@
 #include "ciphers/idea.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -78,6 +82,95 @@ inline void CryptOne(const std::uint16_t* k, void* block) noexcept {
   StoreBE64(block, v);
 }
 
+
+#if defined(__SSE2__)
+// Eight blocks at once, one block per 16-bit lane: the vector X[w] holds
+// word w of every block.
+namespace sse2 {
+
+inline __m128i Add(__m128i a, __m128i b) noexcept { return _mm_add_epi16(a, b); }
+
+// The word multiplication lane by lane. For nonzero operands the result is
+// lo - hi, plus 1 where lo < hi; a zero operand gives lo = hi = 0, where
+// that formula yields 0 and 1 - a - b is added instead.
+inline __m128i Mul(__m128i a, __m128i b) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i lo = _mm_mullo_epi16(a, b);
+  const __m128i hi = _mm_mulhi_epu16(a, b);
+  const __m128i hiNotAbove = _mm_cmpeq_epi16(_mm_subs_epu16(hi, lo), zero);  // all ones where hi <= lo
+  const __m128i product = _mm_add_epi16(_mm_sub_epi16(lo, hi), _mm_add_epi16(one, hiNotAbove));
+  const __m128i anyZero = _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+  return _mm_add_epi16(product, _mm_and_si128(anyZero, _mm_sub_epi16(_mm_sub_epi16(one, a), b)));
+}
+
+// The block's words are big-endian.
+inline __m128i SwapBytes(__m128i v) noexcept { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+// Four registers of two blocks each into four registers of one word each;
+// the lanes come out in the block order 0 2 4 6 1 3 5 7, which Scatter
+// undoes.
+inline void Gather(const std::uint8_t* b, __m128i (&x)[4]) noexcept {
+  __m128i r[4];
+  for (int i = 0; i < 4; ++i) r[i] = SwapBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i)));
+  const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+  const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+  x[0] = _mm_unpacklo_epi64(u0, u2);
+  x[1] = _mm_unpackhi_epi64(u0, u2);
+  x[2] = _mm_unpacklo_epi64(u1, u3);
+  x[3] = _mm_unpackhi_epi64(u1, u3);
+}
+
+inline void Scatter(const __m128i (&x)[4], std::uint8_t* b) noexcept {
+  const __m128i v0 = _mm_unpacklo_epi16(x[0], x[1]), v1 = _mm_unpacklo_epi16(x[2], x[3]);
+  const __m128i v2 = _mm_unpackhi_epi16(x[0], x[1]), v3 = _mm_unpackhi_epi16(x[2], x[3]);
+  const __m128i y0 = _mm_unpacklo_epi32(v0, v1), y1 = _mm_unpackhi_epi32(v0, v1);  // blocks 0 2, 4 6
+  const __m128i y2 = _mm_unpacklo_epi32(v2, v3), y3 = _mm_unpackhi_epi32(v2, v3);  // blocks 1 3, 5 7
+  const __m128i r[4] = {_mm_unpacklo_epi64(y0, y2), _mm_unpackhi_epi64(y0, y2), _mm_unpacklo_epi64(y1, y3),
+                        _mm_unpackhi_epi64(y1, y3)};
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 16 * i), SwapBytes(r[i]));
+}
+
+inline __m128i Subkey(std::uint16_t k) noexcept { return _mm_set1_epi16(static_cast<short>(k)); }
+
+// Sets of eight blocks in lockstep, so that the multiplications of one set
+// overlap those of the others.
+template <int Sets>
+void Crypt(const std::uint16_t* k, std::uint8_t* b) noexcept {
+  __m128i x[Sets][4];
+  for (int s = 0; s < Sets; ++s) Gather(b + 64 * s, x[s]);
+  for (int round = 0; round < 8; ++round, k += 6) {
+    const __m128i k0 = Subkey(k[0]), k1 = Subkey(k[1]), k2 = Subkey(k[2]);
+    const __m128i k3 = Subkey(k[3]), k4 = Subkey(k[4]), k5 = Subkey(k[5]);
+    for (int s = 0; s < Sets; ++s) {
+      __m128i(&v)[4] = x[s];
+      v[0] = Mul(v[0], k0);
+      v[1] = Add(v[1], k1);
+      v[2] = Add(v[2], k2);
+      v[3] = Mul(v[3], k3);
+      __m128i t0 = Mul(_mm_xor_si128(v[0], v[2]), k4);
+      const __m128i t1 = Mul(Add(_mm_xor_si128(v[1], v[3]), t0), k5);
+      t0 = Add(t0, t1);
+      v[0] = _mm_xor_si128(v[0], t1);
+      v[3] = _mm_xor_si128(v[3], t0);
+      const __m128i v1 = _mm_xor_si128(v[2], t1);
+      v[2] = _mm_xor_si128(v[1], t0);
+      v[1] = v1;
+    }
+  }
+  for (int s = 0; s < Sets; ++s) {
+    const __m128i(&v)[4] = x[s];
+    const __m128i y[4] = {Mul(v[0], Subkey(k[0])), Add(v[2], Subkey(k[1])), Add(v[1], Subkey(k[2])),
+                          Mul(v[3], Subkey(k[3]))};
+    Scatter(y, b + 64 * s);
+  }
+}
+
+}  // namespace sse2
+#endif
+
 }  // namespace
 
 std::uint16_t TCipher_IDEA::Multiply(std::uint16_t a, std::uint16_t b) noexcept {
@@ -114,6 +207,10 @@ void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) {
   constexpr int Group = 4;
   const std::uint16_t* k = Key().Decode;
   auto* b = static_cast<std::uint8_t*>(blocks);
+#if defined(__SSE2__)
+  for (; count >= 16; count -= 16, b += 8 * 16) sse2::Crypt<2>(k, b);
+  for (; count >= 8; count -= 8, b += 8 * 8) sse2::Crypt<1>(k, b);
+#endif
   for (; count >= Group; count -= Group, b += 8 * Group) {
     std::uint64_t v[Group];
     for (int i = 0; i < Group; ++i) v[i] = LoadBE64(b + 8 * i);

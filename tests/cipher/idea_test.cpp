@@ -104,8 +104,32 @@ TEST(IDEA, AgreesWithThePeerOnRandomKeysAndBlocks) {
   testing::ExpectAgreesWithPeer<CryptoPP::IDEA>(Idea(), map, 10000, SpecialKeys);
 }
 
+// Words 0 (standing for 65536) and 1 meet the special cases of the
+// multiplication in every lane of the grouped decode.
+TEST(IDEA, GroupedDecodingHandlesTheSpecialWords) {
+  const Bytes words = FromHex("0000 0001 ffff 8000 0002 0000 0000 0001");
+  Bytes data;
+  for (int block = 0; block < 20; ++block)
+    for (int w = 0; w < 4; ++w) {
+      const std::size_t at = 2 * static_cast<std::size_t>((block + 3 * w) % 8);
+      data.insert(data.end(), words.begin() + static_cast<std::ptrdiff_t>(at),
+                  words.begin() + static_cast<std::ptrdiff_t>(at + 2));
+    }
+  for (const Bytes& key : SpecialKeys) {
+    SCOPED_TRACE(Hex(key));
+    auto cipher = Keyed(key);
+    Bytes grouped = data, single = data;
+    cipher->DecodeBlocks(grouped.data(), 20);
+    for (std::size_t at = 0; at < single.size(); at += 8) cipher->DecodeBlock(single.data() + at);
+    EXPECT_EQ(Hex(grouped), Hex(single));
+    CryptoPP::IDEA::Decryption peer(key.data(), key.size());
+    for (std::size_t at = 0; at < data.size(); at += 8) peer.ProcessBlock(data.data() + at);
+    EXPECT_EQ(Hex(grouped), Hex(data));
+  }
+}
+
 TEST(IDEA, ChainedAndGroupedBlocksFollowTheBlockByBlockRule) {
-  testing::ExpectChainedAndGroupedBlocksFollowTheBlockRule(Idea(), 11);  // groups of four and single blocks
+  testing::ExpectChainedAndGroupedBlocksFollowTheBlockRule(Idea(), 31);  // every group size
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ inline Bytes RandomBytes(std::mt19937_64& rng, std::size_t n) {
 
 // Peer: a Crypto++ block cipher with Encryption and Decryption classes. Per
 // case a random key (every length from 0 to KeySize, mostly full ones) and a
-// run of 1 to 9 random blocks in cmECB, so that single blocks and the
-// multi-block decode are both compared; Cases keys per direction, plus the
-// Extra keys given (all-zero, all-ones and the like).
+// run of 1 to 20 random blocks in cmECB, so that single blocks and every
+// group size of the multi-block decode are compared; Cases keys per
+// direction, plus the Extra keys given (all-zero, all-ones and the like),
+// each with the longest run.
 template <class Peer>
 void ExpectAgreesWithPeer(const TCipherClass& cls, const TPeerMapping& map, int cases,
                           const std::vector<Bytes>& extra = {}) {
@@ -70,7 +71,7 @@ void ExpectAgreesWithPeer(const TCipherClass& cls, const TPeerMapping& map, int 
     typename Peer::Decryption decrypt(peerKey.data(), peerKey.size());
 
     for (bool encoding : {true, false}) {
-      const std::size_t blocks = 1 + rng() % 9;
+      const std::size_t blocks = n < static_cast<int>(extra.size()) ? 20 : 1 + rng() % 20;
       const Bytes input = RandomBytes(rng, blocks * blockSize);
       Bytes mine = input;
       if (encoding) {
