@@ -204,6 +204,7 @@ void TCipher_Shark::SetupKey(const std::uint8_t* key, std::int32_t size) {
 
   SecureZero(b, sizeof b);
   SecureZero(expanded, sizeof expanded);
+  SecureZero(preliminary, sizeof preliminary);
   SecureZero(&chain, sizeof chain);
 }
 
