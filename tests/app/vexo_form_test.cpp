@@ -162,9 +162,7 @@ TEST_F(FormTest, KnownNamesShowTheManagersDescription) {
   Fill("in", "out", "key", "IDEA");
   EXPECT_TRUE(ProceedEnabled());
   EXPECT_EQ(Desc(), form.cm.Description());
-  if (CipherRegistry().FindClass("IDEA") != nullptr) {
-    EXPECT_EQ(Desc(), "free for non-commercial, 128bit Key");
-  }
+  EXPECT_EQ(Desc(), "free for non-commercial, 128bit Key");
 
   // An unregistered name of the list falls back to Blowfish.
   view.Type(TControl::cbAlgorithm, "Rijndael");

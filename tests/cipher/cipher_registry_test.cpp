@@ -7,9 +7,12 @@
 
 #include "ciphers/blowfish.h"
 #include "ciphers/gost.h"
+#include "ciphers/idea.h"
 #include "ciphers/twofish.h"
 #include "ciphers/q128.h"
 #include "ciphers/scop.h"
+#include "ciphers/shark.h"
+#include "ciphers/square.h"
 #include "ciphers/threeway.h"
 #include "protection/support.h"
 
@@ -40,8 +43,11 @@ TEST(CipherRegistry, StartUpRegistersTheClassesInTheirOrder) {
       {"3Way=", &TCipher_3Way::StaticClass()},
       {"Blowfish=", Blowfish()},
       {"Gost=", &TCipher_Gost::StaticClass()},
+      {"IDEA=free for non-commercial", &TCipher_IDEA::StaticClass()},
       {"Q128=", &TCipher_Q128::StaticClass()},
       {"SCOP=", &TCipher_SCOP::StaticClass()},
+      {"Shark=", &TCipher_Shark::StaticClass()},
+      {"Square=", &TCipher_Square::StaticClass()},
       {"Twofish=", &TCipher_Twofish::StaticClass()},
   };
   const auto& entries = CipherRegistry().Entries();
@@ -60,12 +66,15 @@ TEST(CipherRegistry, FindsTheWindowsCipherNames) {
       {"3Way", &TCipher_3Way::StaticClass()},       {"Gost", &TCipher_Gost::StaticClass()},
       {"Q128", &TCipher_Q128::StaticClass()},       {"SCOP", &TCipher_SCOP::StaticClass()},
       {"scop", &TCipher_SCOP::StaticClass()},       {"Twofish", &TCipher_Twofish::StaticClass()},
-      {"TCipher_3Way", &TCipher_3Way::StaticClass()},
+      {"IDEA", &TCipher_IDEA::StaticClass()},       {"Shark", &TCipher_Shark::StaticClass()},
+      {"Square", &TCipher_Square::StaticClass()},   {"TCipher_3Way", &TCipher_3Way::StaticClass()},
   };
   for (const auto& [name, cls] : names) EXPECT_EQ(registry.FindClass(name), cls) << name;
   EXPECT_EQ(registry.NameOf(&TCipher_Gost::StaticClass()), "Gost");
   EXPECT_EQ(registry.DescriptionOf(&TCipher_Gost::StaticClass()), "");
   EXPECT_EQ(registry.DescriptionOf(&TCipher_Twofish::StaticClass()), "");
+  EXPECT_EQ(registry.DescriptionOf(&TCipher_IDEA::StaticClass()), "free for non-commercial");
+  EXPECT_EQ(registry.DescriptionOf(&TCipher_Square::StaticClass()), "");
 }
 
 // Start-up chooses the Blowfish routines for the class by the processor

@@ -126,7 +126,7 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
 // no warning, and decrypt back.
 TEST_F(CliTest, CodesWithTheNamedClass) {
   const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
-  for (const std::string name : {"3Way", "Gost", "Q128", "SCOP", "Twofish"}) {
+  for (const std::string name : {"3Way", "Gost", "IDEA", "Q128", "SCOP", "Shark", "Square", "Twofish"}) {
     SCOPED_TRACE(name);
     const TCipherClass* cls = CipherRegistry().FindClass(name);
     ASSERT_NE(cls, nullptr);
@@ -143,8 +143,16 @@ TEST_F(CliTest, CodesWithTheNamedClass) {
     EXPECT_EQ(back.Err, "");
     EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
   }
+  // The list of the window's names shows their own descriptions.
   const auto names = Cli({"list", "names"});
-  EXPECT_EQ(names.Out.find("SCOP         not registered"), std::string::npos) << names.Out;
+  const auto lineOf = [&](const std::string& name) {
+    const auto at = names.Out.find("\n" + name + " ");
+    return at == std::string::npos ? std::string() : names.Out.substr(at + 1, names.Out.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_TRUE(lineOf("IDEA").ends_with(" free for non-commercial, 128bit Key")) << names.Out;
+  EXPECT_TRUE(lineOf("Square").ends_with(" 128bit Key")) << names.Out;
+  EXPECT_EQ(lineOf("Shark").find("not registered"), std::string::npos) << names.Out;
+  EXPECT_EQ(lineOf("SCOP").find("not registered"), std::string::npos) << names.Out;
 }
 
 TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {

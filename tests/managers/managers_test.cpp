@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "ciphers/gost.h"
+#include "ciphers/idea.h"
 #include "ciphers/q128.h"
 #include "ciphers/registrations.h"
 #include "ciphers/scop.h"
+#include "ciphers/square.h"
 #include "ciphers/threeway.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
@@ -86,12 +88,13 @@ TEST_F(Managers, DescriptionJoinsTheEntryTextAndTheKeyLength) {
     EXPECT_EQ(cm.Algorithm(), name);
     EXPECT_EQ(cm.Description(), "256bit Key") << name;
   }
-  if (const TCipherClass* idea = CipherRegistry().FindClass("IDEA")) {
-    cm.SetAlgorithm("IDEA");
-    EXPECT_EQ(cm.Algorithm(), "IDEA");
-    EXPECT_EQ(cm.Description(), "free for non-commercial, 128bit Key");
-    EXPECT_EQ(cm.CipherClass(), idea);
-  }
+  cm.SetAlgorithm("IDEA");
+  EXPECT_EQ(cm.Algorithm(), "IDEA");
+  EXPECT_EQ(cm.Description(), "free for non-commercial, 128bit Key");
+  EXPECT_EQ(cm.CipherClass(), &TCipher_IDEA::StaticClass());
+  cm.SetAlgorithm("Square");
+  EXPECT_EQ(cm.Description(), "128bit Key");
+  EXPECT_EQ(cm.CipherClass(), &TCipher_Square::StaticClass());
 }
 
 TEST_F(Managers, TheSameClassKeepsTheKeyedObjectAnotherDestroysIt) {
