@@ -16,6 +16,20 @@ using testing::FromHex;
 using testing::Hex;
 using testing::SizeOf;
 
+using TRoutinesParam = const TCipher_Blowfish::TBlockRoutines*;
+
+const char* RoutinesName(TRoutinesParam routines) {
+  return routines == &TCipher_Blowfish::SwapInstructionRoutines ? "SwapInstruction" : "ExchangeRotate";
+}
+
+}  // namespace
+
+// GoogleTest finds the printer of a pointer parameter in the namespace of the
+// pointee's class.
+void PrintTo(const TCipher_Blowfish::TBlockRoutines* routines, std::ostream* os) { *os << RoutinesName(routines); }
+
+namespace {
+
 // Every test here runs once with each block-routine pair installed for the
 // class, and puts the start-up choice back afterwards.
 class BlowfishRoutines : public ::testing::TestWithParam<const TCipher_Blowfish::TBlockRoutines*> {
@@ -37,7 +51,7 @@ class BlowfishRoutines : public ::testing::TestWithParam<const TCipher_Blowfish:
 INSTANTIATE_TEST_SUITE_P(Pairs, BlowfishRoutines,
                          ::testing::Values(&TCipher_Blowfish::SwapInstructionRoutines,
                                            &TCipher_Blowfish::ExchangeRotateRoutines),
-                         [](const auto& info) { return info.index == 0 ? "SwapInstruction" : "ExchangeRotate"; });
+                         [](const auto& info) { return std::string(RoutinesName(info.param)); });
 
 // The published vectors (tests/data/blowfish.txt): one block each, keys of
 // 1 to 24 bytes.

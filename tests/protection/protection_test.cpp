@@ -36,6 +36,9 @@ struct ChunkCase {
   std::vector<Report> reports;
 };
 
+// ctest lists a case by its size, not by its bytes.
+void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.size << " bytes"; }
+
 class StreamChunking : public ::testing::TestWithParam<ChunkCase> {};
 
 TEST_P(StreamChunking, CutsIn4096ByteChunksAndReportsEachOne) {
