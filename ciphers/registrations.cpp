@@ -1,6 +1,8 @@
 #include "ciphers/registrations.h"
 
 #include "ciphers/blowfish.h"
+#include "ciphers/safer.h"
+#include "ciphers/tea.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -16,6 +18,14 @@ void InitCipherFramework() {
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();
   registry.Register(&TCipher_Blowfish::StaticClass());
+  registry.Register(&TCipher_SAFER_K40::StaticClass(), "SAFER-K40");
+  registry.Register(&TCipher_SAFER_SK40::StaticClass(), "SAFER-SK40", "Keyscheduling");
+  registry.Register(&TCipher_SAFER_K64::StaticClass(), "SAFER-K64");
+  registry.Register(&TCipher_SAFER_SK64::StaticClass(), "SAFER-SK64", "Keyscheduling");
+  registry.Register(&TCipher_SAFER_K128::StaticClass(), "SAFER-K128");
+  registry.Register(&TCipher_SAFER_SK128::StaticClass(), "SAFER-SK128", "Keyscheduling");
+  registry.Register(&TCipher_TEA::StaticClass(), "TEA");
+  registry.Register(&TCipher_TEAN::StaticClass(), "TEA extended");
 }
 
 }  // namespace vexo
