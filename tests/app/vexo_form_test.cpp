@@ -9,6 +9,7 @@
 
 #include "app/unit_vexo.h"
 #include "ciphers/registrations.h"
+#include "ciphers/tea.h"
 #include "managers/cipher_manager.h"
 #include "support/temp_dir.h"
 
@@ -155,6 +156,12 @@ TEST_F(FormTest, KnownNamesShowTheManagersDescription) {
   if (CipherRegistry().FindClass("IDEA") != nullptr) {
     EXPECT_EQ(Desc(), "free for non-commercial, 128bit Key");
   }
+
+  // "TEA" reaches its own class, not the one of "TEA extended".
+  view.Type(TControl::cbAlgorithm, "TEA");
+  EXPECT_EQ(form.cm.CipherClass(), &TCipher_TEA::StaticClass());
+  EXPECT_EQ(form.cm.Algorithm(), "TEA");
+  EXPECT_EQ(Desc(), "128bit Key");
 
   // An unregistered name of the list falls back to Blowfish.
   view.Type(TControl::cbAlgorithm, "Rijndael");

@@ -122,6 +122,39 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   }
 }
 
+// The file as the class itself codes it: key from the passphrase, then cmCTS
+// in 4096-byte chunks.
+Bytes ClassEncrypt(const TCipherClass& cls, std::string_view passphrase, Bytes data) {
+  TRef<TCipher> cipher = cls.Create();
+  cipher->InitKey(passphrase);
+  for (std::size_t at = 0; at < data.size(); at += 4096) {
+    const std::size_t n = std::min<std::size_t>(4096, data.size() - at);
+    cipher->EncodeData(data.data() + at, data.data() + at, static_cast<std::int64_t>(n));
+  }
+  return data;
+}
+
+TEST_F(CliTest, TeaAndSaferNamesCodeWithTheirClasses) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"TEA", "TCipher_TEA"},
+      {"TEA extended", "TCipher_TEAN"},
+      {"TEAN", "TCipher_TEAN"},
+      {"SAFER-K40", "TCipher_SAFER_K40"},
+      {"SAFER-SK128", "TCipher_SAFER_SK128"},
+  };
+  const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
+  for (const auto& [name, className] : names) {
+    SCOPED_TRACE(name);
+    const TCipherClass* cls = CipherRegistry().FindClassNamed(className);
+    ASSERT_NE(cls, nullptr);
+    const auto run = Encrypt({"-a", name});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadFile(coded_), ClassEncrypt(*cls, "secret", ReadFile(plain_)));
+    EXPECT_NE(ReadFile(coded_), blowfish);
+  }
+}
+
 TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
   const auto run = Encrypt({"--algorithm", "Rijndael"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
