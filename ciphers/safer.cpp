@@ -77,61 +77,54 @@ constexpr std::uint8_t RotateByteLeft(std::uint8_t v, int shift) noexcept {
   return static_cast<std::uint8_t>(v << shift | v >> (8 - shift));
 }
 
-// The eight bytes of a block, byte 0 first.
+// The eight bytes of a block, byte 0 first, each in a word of its own: the
+// arithmetic is modulo 256, so only the low byte of each word counts, and it
+// is taken where a table is indexed and where the block is stored.
 struct TBytes {
-  std::uint8_t a, b, c, d, e, f, g, h;
+  unsigned a, b, c, d, e, f, g, h;
 };
 
 inline TBytes Load(const std::uint8_t* p) noexcept { return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]}; }
 inline void Store(std::uint8_t* p, const TBytes& x) noexcept {
-  const std::uint8_t bytes[8] = {x.a, x.b, x.c, x.d, x.e, x.f, x.g, x.h};
+  const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(x.a), static_cast<std::uint8_t>(x.b),
+                                 static_cast<std::uint8_t>(x.c), static_cast<std::uint8_t>(x.d),
+                                 static_cast<std::uint8_t>(x.e), static_cast<std::uint8_t>(x.f),
+                                 static_cast<std::uint8_t>(x.g), static_cast<std::uint8_t>(x.h)};
   std::memcpy(p, bytes, 8);
 }
 
 // PHT(x, y): x := 2x + y, y := x + y; IPHT undoes it.
-inline void Pht(std::uint8_t& x, std::uint8_t& y) noexcept {
-  y = static_cast<std::uint8_t>(y + x);
-  x = static_cast<std::uint8_t>(x + y);
+inline void Pht(unsigned& x, unsigned& y) noexcept {
+  y += x;
+  x += y;
 }
-inline void Ipht(std::uint8_t& x, std::uint8_t& y) noexcept {
-  x = static_cast<std::uint8_t>(x - y);
-  y = static_cast<std::uint8_t>(y - x);
+inline void Ipht(unsigned& x, unsigned& y) noexcept {
+  x -= y;
+  y -= x;
 }
 
 // The key layer: xor at bytes 0, 3, 4, 7 and addition at the others.
 inline void MixKey(TBytes& x, const std::uint8_t* p) noexcept {
-  x.a ^= p[0];
-  x.b = static_cast<std::uint8_t>(x.b + p[1]);
-  x.c = static_cast<std::uint8_t>(x.c + p[2]);
-  x.d ^= p[3];
-  x.e ^= p[4];
-  x.f = static_cast<std::uint8_t>(x.f + p[5]);
-  x.g = static_cast<std::uint8_t>(x.g + p[6]);
-  x.h ^= p[7];
+  x.a ^= p[0], x.b += p[1], x.c += p[2], x.d ^= p[3];
+  x.e ^= p[4], x.f += p[5], x.g += p[6], x.h ^= p[7];
 }
 inline void UnmixKey(TBytes& x, const std::uint8_t* p) noexcept {
-  x.a ^= p[0];
-  x.b = static_cast<std::uint8_t>(x.b - p[1]);
-  x.c = static_cast<std::uint8_t>(x.c - p[2]);
-  x.d ^= p[3];
-  x.e ^= p[4];
-  x.f = static_cast<std::uint8_t>(x.f - p[5]);
-  x.g = static_cast<std::uint8_t>(x.g - p[6]);
-  x.h ^= p[7];
+  x.a ^= p[0], x.b -= p[1], x.c -= p[2], x.d ^= p[3];
+  x.e ^= p[4], x.f -= p[5], x.g -= p[6], x.h ^= p[7];
 }
 
 inline void ForwardRound(TBytes& x, const TSaferKey& k, const std::uint8_t* p, const std::uint8_t* q) noexcept {
   const std::uint8_t* E = k.Exp;
   const std::uint8_t* L = k.Log;
   MixKey(x, p);
-  x.a = static_cast<std::uint8_t>(E[x.a] + q[0]);
-  x.b = L[x.b] ^ q[1];
-  x.c = L[x.c] ^ q[2];
-  x.d = static_cast<std::uint8_t>(E[x.d] + q[3]);
-  x.e = static_cast<std::uint8_t>(E[x.e] + q[4]);
-  x.f = L[x.f] ^ q[5];
-  x.g = L[x.g] ^ q[6];
-  x.h = static_cast<std::uint8_t>(E[x.h] + q[7]);
+  x.a = E[x.a & 0xFF] + q[0];
+  x.b = L[x.b & 0xFF] ^ q[1];
+  x.c = L[x.c & 0xFF] ^ q[2];
+  x.d = E[x.d & 0xFF] + q[3];
+  x.e = E[x.e & 0xFF] + q[4];
+  x.f = L[x.f & 0xFF] ^ q[5];
+  x.g = L[x.g & 0xFF] ^ q[6];
+  x.h = E[x.h & 0xFF] + q[7];
   Pht(x.a, x.b), Pht(x.c, x.d), Pht(x.e, x.f), Pht(x.g, x.h);
   Pht(x.a, x.c), Pht(x.e, x.g), Pht(x.b, x.d), Pht(x.f, x.h);
   Pht(x.a, x.e), Pht(x.b, x.f), Pht(x.c, x.g), Pht(x.d, x.h);
@@ -145,14 +138,14 @@ inline void BackwardRound(TBytes& x, const TSaferKey& k, const std::uint8_t* p, 
   Ipht(x.a, x.e), Ipht(x.b, x.f), Ipht(x.c, x.g), Ipht(x.d, x.h);
   Ipht(x.a, x.c), Ipht(x.e, x.g), Ipht(x.b, x.d), Ipht(x.f, x.h);
   Ipht(x.a, x.b), Ipht(x.c, x.d), Ipht(x.e, x.f), Ipht(x.g, x.h);
-  x.a = L[static_cast<std::uint8_t>(x.a - q[0])] ^ p[0];
-  x.b = static_cast<std::uint8_t>(E[x.b ^ q[1]] - p[1]);
-  x.c = static_cast<std::uint8_t>(E[x.c ^ q[2]] - p[2]);
-  x.d = L[static_cast<std::uint8_t>(x.d - q[3])] ^ p[3];
-  x.e = L[static_cast<std::uint8_t>(x.e - q[4])] ^ p[4];
-  x.f = static_cast<std::uint8_t>(E[x.f ^ q[5]] - p[5]);
-  x.g = static_cast<std::uint8_t>(E[x.g ^ q[6]] - p[6]);
-  x.h = L[static_cast<std::uint8_t>(x.h - q[7])] ^ p[7];
+  x.a = L[(x.a - q[0]) & 0xFF] ^ p[0];
+  x.b = E[(x.b ^ q[1]) & 0xFF] - p[1];
+  x.c = E[(x.c ^ q[2]) & 0xFF] - p[2];
+  x.d = L[(x.d - q[3]) & 0xFF] ^ p[3];
+  x.e = L[(x.e - q[4]) & 0xFF] ^ p[4];
+  x.f = E[(x.f ^ q[5]) & 0xFF] - p[5];
+  x.g = E[(x.g ^ q[6]) & 0xFF] - p[6];
+  x.h = L[(x.h - q[7]) & 0xFF] ^ p[7];
 }
 
 void Encrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
@@ -160,6 +153,22 @@ void Encrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexc
   for (std::int32_t r = 0; r < rounds; ++r) ForwardRound(x, k, k.Subkeys[2 * r], k.Subkeys[2 * r + 1]);
   MixKey(x, k.Subkeys[2 * rounds]);
   Store(block, x);
+}
+
+// The chained whole blocks of cmCTS and cmCBC (see TCipher::EncodeChain),
+// with F held in a register from block to block.
+void EncryptChain(const TSaferKey& k, std::int32_t rounds, const std::uint8_t* source, std::uint8_t* dest,
+                  std::int64_t count, std::uint8_t* feedback, bool doubleFeedback) noexcept {
+  std::uint64_t f = LoadLE64(feedback);
+  for (; count > 0; --count, source += 8, dest += 8) {
+    std::uint8_t block[8];
+    StoreLE64(block, LoadLE64(source) ^ f);
+    Encrypt(k, rounds, block);
+    const std::uint64_t c = LoadLE64(block);
+    StoreLE64(dest, c);
+    f = doubleFeedback ? f ^ c : c;
+  }
+  StoreLE64(feedback, f);
 }
 
 // Decrypts N blocks in lockstep, so that the table lookups of one block need
@@ -190,6 +199,12 @@ void TCipher_SAFER::EncodeBlock(void* block) { Encrypt(Key(), rounds_, static_ca
 void TCipher_SAFER::DecodeBlock(void* block) { DecryptMany(Key(), rounds_, block, 1); }
 
 void TCipher_SAFER::DecodeBlocks(void* blocks, std::int64_t count) { DecryptMany(Key(), rounds_, blocks, count); }
+
+void TCipher_SAFER::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                                bool doubleFeedback) {
+  EncryptChain(Key(), rounds_, static_cast<const std::uint8_t*>(source), static_cast<std::uint8_t*>(dest), count,
+               static_cast<std::uint8_t*>(feedback), doubleFeedback);
+}
 
 void TCipher_SAFER::SetupVariant(const std::uint8_t* key, std::int32_t size, TSaferVariant requested) {
   variant_ = requested != svSK ? requested : size <= 5 ? svSK40 : size <= 8 ? svSK64 : svSK128;
