@@ -171,32 +171,27 @@ void EncryptChain(const TSaferKey& k, std::int32_t rounds, const std::uint8_t* s
   StoreLE64(feedback, f);
 }
 
-// Decrypts N blocks in lockstep, so that the table lookups of one block need
-// not wait for another's.
-template <int N>
-void DecryptGroup(const TSaferKey& k, std::int32_t rounds, std::uint8_t* blocks) noexcept {
-  TBytes x[N];
-  for (int j = 0; j < N; ++j) {
-    x[j] = Load(blocks + 8 * j);
-    UnmixKey(x[j], k.Subkeys[2 * rounds]);
-  }
-  for (std::int32_t r = rounds - 1; r >= 0; --r)
-    for (int j = 0; j < N; ++j) BackwardRound(x[j], k, k.Subkeys[2 * r], k.Subkeys[2 * r + 1]);
-  for (int j = 0; j < N; ++j) Store(blocks + 8 * j, x[j]);
+void Decrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
+  TBytes x = Load(block);
+  UnmixKey(x, k.Subkeys[2 * rounds]);
+#pragma GCC unroll 2
+  for (std::int32_t r = rounds - 1; r >= 0; --r) BackwardRound(x, k, k.Subkeys[2 * r], k.Subkeys[2 * r + 1]);
+  Store(block, x);
 }
 
+// The blocks are independent, but one block's eight bytes with the table and
+// key pointers already fill the registers: decrypting two in lockstep spills
+// and runs slower than one after the other in a single call.
 void DecryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
-  constexpr int Group = 2;
   auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) DecryptGroup<Group>(k, rounds, b);
-  for (; count > 0; --count, b += 8) DecryptGroup<1>(k, rounds, b);
+  for (; count > 0; --count, b += 8) Decrypt(k, rounds, b);
 }
 
 }  // namespace
 
 void TCipher_SAFER::EncodeBlock(void* block) { Encrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
 
-void TCipher_SAFER::DecodeBlock(void* block) { DecryptMany(Key(), rounds_, block, 1); }
+void TCipher_SAFER::DecodeBlock(void* block) { Decrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
 
 void TCipher_SAFER::DecodeBlocks(void* blocks, std::int64_t count) { DecryptMany(Key(), rounds_, blocks, count); }
 
