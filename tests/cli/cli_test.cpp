@@ -126,7 +126,7 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
 // no warning, and decrypt back.
 TEST_F(CliTest, CodesWithTheNamedClass) {
   const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
-  for (const std::string name : {"3Way", "Gost", "IDEA", "Q128", "SCOP", "Shark", "Square", "Twofish"}) {
+  for (const std::string name : {"3Way", "Gost", "IDEA", "Q128", "SAFER-K40", "SAFER-SK128", "SCOP", "Shark", "Square", "TEA", "TEA extended", "TEAN", "Twofish"}) {
     SCOPED_TRACE(name);
     const TCipherClass* cls = CipherRegistry().FindClass(name);
     ASSERT_NE(cls, nullptr);
