@@ -63,6 +63,10 @@ class TAppender {
   TAppender(const TAppender&) = delete;
   TAppender& operator=(const TAppender&) = delete;
   void Put(std::uint8_t byte) noexcept { *at_++ = static_cast<char>(byte); }
+  // For loops that write through a local pointer: the compiler must assume
+  // that a store through the member pointer changes any member.
+  char* At() const noexcept { return at_; }
+  void MoveTo(char* at) noexcept { at_ = at; }
   void PutFirst(std::uint32_t group, int count) noexcept {
     for (int i = 0; i < count; ++i) Put(static_cast<std::uint8_t>(group >> (16 - 8 * i)));
   }
@@ -88,11 +92,13 @@ class THexDecoder : public TTextDecoder {
   explicit THexDecoder(const TAlphabetTable& positions) : positions_(positions) {}
 
   void Scan(const char* text, std::size_t size) override {
+    int outside = 0;  // negative once a character outside the alphabet came
     for (std::size_t i = 0; i < size; ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
-      if (positions_[c] < 0) accepted_ = false;
+      outside |= positions_[c];
       if (mark_ < 0 && IsPrefixMark(c)) mark_ = scanned_ + static_cast<std::int64_t>(i);
     }
+    if (outside < 0) accepted_ = false;
     scanned_ += static_cast<std::int64_t>(size);
   }
   bool Accepted() const override { return accepted_; }
@@ -103,6 +109,8 @@ class THexDecoder : public TTextDecoder {
     decoded_ += static_cast<std::int64_t>(size);
     TAppender put(out, (size - i + 1) / 2 + 1);
     for (; i < size; ++i) {
+      if (high_ < 0) i = WholeBytes(text, i, size, put);
+      if (i >= size) break;
       const int v = HexValues[static_cast<unsigned char>(text[i])];
       if (v < 0) continue;
       if (high_ < 0) {
@@ -116,6 +124,19 @@ class THexDecoder : public TTextDecoder {
 
  private:
   static bool IsPrefixMark(unsigned char c) noexcept { return c == 'X' || c == 'x' || c == '$'; }
+
+  // Pairs of digits from I on, each a byte; returns where they end.
+  static std::size_t WholeBytes(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
+    char* out = put.At();
+    for (; i + 1 < size; i += 2) {
+      const int a = HexValues[static_cast<unsigned char>(text[i])];
+      const int b = HexValues[static_cast<unsigned char>(text[i + 1])];
+      if ((a | b) < 0) break;
+      *out++ = static_cast<char>(a << 4 | b);
+    }
+    put.MoveTo(out);
+    return i;
+  }
 
   const TAlphabetTable& positions_;
   bool accepted_ = true;
@@ -133,11 +154,15 @@ class TBase64Decoder : public TTextDecoder {
   explicit TBase64Decoder(const TAlphabetTable& positions) : positions_(positions) {}
 
   void Scan(const char* text, std::size_t size) override {
+    int outside = 0;
+    std::int64_t digits = 0;
     for (std::size_t i = 0; i < size; ++i) {
       const int p = positions_[static_cast<unsigned char>(text[i])];
-      if (p < 0) accepted_ = false;
-      if (p >= 0 && p <= Base64Pad) ++digits_;
+      outside |= p;
+      digits += static_cast<unsigned>(p) <= Base64Pad;
     }
+    if (outside < 0) accepted_ = false;
+    digits_ += digits;
   }
   bool Accepted() const override { return accepted_; }
 
@@ -145,6 +170,8 @@ class TBase64Decoder : public TTextDecoder {
     StartCount();
     TAppender put(out, size / 4 * 3 + 3);
     for (std::size_t i = 0; i < size && !done_; ++i) {
+      if (taken_ == 0) i = WholeGroups(text, i, size, put);
+      if (i >= size) break;
       const int p = positions_[static_cast<unsigned char>(text[i])];
       if (p >= 0 && p <= Base64Pad) Take(p, put);
     }
@@ -157,6 +184,29 @@ class TBase64Decoder : public TTextDecoder {
   }
 
  private:
+  // Groups of four digits from I on while three bytes or more are to be
+  // kept; returns where they end.
+  std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
+    const std::int8_t* positions = positions_.data();
+    auto digit = [positions](char c) {
+      const int p = positions[static_cast<unsigned char>(c)];
+      return p < Base64Digits ? p : -1;
+    };
+    std::int64_t remaining = remaining_;
+    char* out = put.At();
+    for (; remaining >= 3 && i + 4 <= size; i += 4, out += 3, remaining -= 3) {
+      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
+      if ((a | b | c | d) < 0) break;
+      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+      out[0] = static_cast<char>(group >> 16);
+      out[1] = static_cast<char>(group >> 8);
+      out[2] = static_cast<char>(group);
+    }
+    put.MoveTo(out);
+    remaining_ = remaining;
+    return i;
+  }
+
   void StartCount() noexcept {
     if (remaining_ >= 0) return;
     remaining_ = 3 * ((digits_ + 3) / 4);
@@ -210,6 +260,8 @@ class TUUDecoder : public TTextDecoder {
   void Decode(const char* text, std::size_t size, std::string& out) override {
     TAppender put(out, size / 4 * 3 + 3);
     for (std::size_t i = 0; i < size; ++i) {
+      if (taken_ == 0 && lineLeft_ > 0) i = WholeGroups(text, i, size, put);
+      if (i >= size) break;
       const int c = positions_[static_cast<unsigned char>(text[i])];
       if (lineLeft_ <= 0) {
         if (c < 0 || c > UUMaxLine) throw InvalidTextError(format_);
@@ -236,6 +288,29 @@ class TUUDecoder : public TTextDecoder {
   }
 
  private:
+  // Groups of four digits inside the current line from I on; returns where
+  // they end.
+  std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
+    const std::int8_t* positions = positions_.data();
+    auto digit = [positions](char c) {
+      const int p = positions[static_cast<unsigned char>(c)];
+      return p < UUDigits ? p : -1;
+    };
+    int left = lineLeft_;
+    char* out = put.At();
+    for (; left > 0 && i + 4 <= size; i += 4, left -= 3) {
+      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
+      if ((a | b | c | d) < 0) break;
+      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+      const int keep = std::min(left, 3);
+      for (int k = 0; k < keep; ++k) out[k] = static_cast<char>(group >> (16 - 8 * k));
+      out += keep;
+    }
+    put.MoveTo(out);
+    lineLeft_ = left;
+    return i;
+  }
+
   void LineTest(int c) noexcept {
     if (!accepted_) return;
     if (c < 0) {
