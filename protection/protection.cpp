@@ -1,5 +1,7 @@
 #include "protection/protection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "protection/cancel.h"
@@ -151,6 +153,10 @@ void TProtection::ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAc
 // intact until then. A file that cannot be replaced (other hard links, a
 // device, a directory that cannot be written) is coded where it is.
 void TProtection::CodeInPlace(const std::string& fileName, TProcessAction action) {
+  // Read and written through one descriptor, a FIFO would only hand back
+  // what the run itself writes into it.
+  if (struct stat st {}; ::stat(fileName.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+    throw EProtection(Format("Cannot open file %s: a pipe is not coded in place", fileName.c_str()));
   TFileStream file(fileName, TFileMode::OpenReadWriteExclusive);
   if (const auto copy = TOutputFile::ReplacementFor(file)) return ProcessFile(file, *copy, action);
   try {
