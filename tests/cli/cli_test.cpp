@@ -393,6 +393,8 @@ TEST_F(CliTest, HelpAndVersion) {
     const auto run = Cli(args);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Out.find("SYNOPSIS"), std::string::npos) << run.Out;
+    for (std::size_t start = 0, end; (end = run.Out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 80u) << run.Out.substr(start, end - start);
   }
   EXPECT_NE(Cli({"encrypt", "--help"}).Out.find("--passphrase-file"), std::string::npos);
   const auto version = Cli({"--version"});
