@@ -1,5 +1,7 @@
 #include "cli/help.h"
 
+#include <algorithm>
+
 #ifndef VEXO_VERSION
 #define VEXO_VERSION "unknown"
 #endif
@@ -221,5 +223,44 @@ std::string HelpText(TCommand command) {
 }
 
 std::string VersionText() { return "vexo-cli " VEXO_VERSION "\n"; }
+
+namespace {
+
+// A help page in roff: its headings become section (or subsection) headings,
+// the text under them stays as laid out, without the page's indentation.
+std::string Roff(const std::string& page, const char* heading) {
+  std::string roff;
+  bool inText = false;
+  for (std::size_t start = 0; start < page.size();) {
+    const auto end = std::min(page.find('\n', start), page.size());
+    std::string line = page.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line[0] != ' ') {
+      if (inText) roff += ".fi\n";
+      roff += std::string(heading) + " " + line + "\n.nf\n";
+      inText = true;
+      continue;
+    }
+    if (line.starts_with("    ")) line.erase(0, 4);
+    ReplaceAll(line, "\\", "\\e");
+    if (line.starts_with(".") || line.starts_with("'")) line.insert(0, "\\&");
+    roff += line + "\n";
+  }
+  if (inText) roff += ".fi\n";
+  return roff;
+}
+
+}  // namespace
+
+std::string ManPage() {
+  std::string page = ".TH VEXO-CLI 1 \"\" \"vexo-cli " VEXO_VERSION "\" \"User Commands\"\n";
+  page += Roff(HelpText(TCommand::None), ".SH");
+  for (const TCommand command : {TCommand::Encrypt, TCommand::Decrypt, TCommand::Hash, TCommand::Encode,
+                                 TCommand::Decode, TCommand::List}) {
+    page += ".SH \"" + std::string(CommandName(command)) + " COMMAND\"\n";
+    page += Roff(HelpText(command), ".SS");
+  }
+  return page;
+}
 
 }  // namespace vexo::cli
