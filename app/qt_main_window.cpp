@@ -94,6 +94,13 @@ void SetDialogTexts(QFileDialog& dialog, const QString& title, const QString& ac
   dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Look &in"));
   dialog.setLabelText(QFileDialog::FileName, QStringLiteral("File &name"));
   dialog.setLabelText(QFileDialog::FileType, QStringLiteral("File &type"));
+  // Qt gives only the file name label a buddy; a label without one shows its
+  // ampersand instead of underlining the mnemonic letter.
+  for (const auto& [label, field] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+    auto* text = dialog.findChild<QLabel*>(QLatin1String(label));
+    auto* buddy = dialog.findChild<QWidget*>(QLatin1String(field));
+    if (text != nullptr && buddy != nullptr && text->buddy() == nullptr) text->setBuddy(buddy);
+  }
   dialog.setSizeGripEnabled(true);
 }
 
@@ -248,6 +255,8 @@ QWidget* TVexoWindow::Widget(TControl control) const {
     case TControl::lblStatus: return lblStatus;
     case TControl::lblDesc: return lblDesc;
     case TControl::kbtnProceed: return kbtnProceed;
+    case TControl::kbtnAbout: return kbtnAbout;
+    case TControl::kbtnExit: return kbtnExit;
     case TControl::rbEncrypt: return rbEncrypt;
     case TControl::rbDecrypt: return rbDecrypt;
   }
@@ -322,6 +331,8 @@ void TVexoWindow::SetCursor(TCursor cursor) {
 }
 
 void TVexoWindow::ShowProgress(std::int64_t current, std::int64_t maximal) {
+  // Without a maximum (a pipe or a device as input) the bar only shows activity.
+  pbProgress->setRange(0, maximal > 0 ? 1000 : 0);
   const auto permille = maximal > 0 ? static_cast<int>(std::clamp<std::int64_t>(current, 0, maximal) * 1000 / maximal) : 0;
   pbProgress->setValue(permille);
   pbProgress->show();

@@ -117,21 +117,36 @@ void TfrmVexo::kbtnProceedClick() {
 }
 
 // Codes the input file into the output file; the progress display lasts as
-// long as the run, whatever its outcome.
+// long as the run, whatever its outcome. The progress display repaints the
+// window during the run, so the buttons that would start another run, open
+// the about box or end the program show that they cannot be used meanwhile.
 void TfrmVexo::CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&)) {
   progressShown_ = false;
+  SetRunButtonsEnabled(false);
   try {
     (cm.*code)(view_.Text(TControl::editInputFile), view_.Text(TControl::editOutputFile));
   } catch (...) {
     view_.HideProgress();
+    SetRunButtonsEnabled(true);
     throw;
   }
   view_.HideProgress();
+  SetRunButtonsEnabled(true);
+}
+
+void TfrmVexo::SetRunButtonsEnabled(bool enabled) {
+  view_.SetEnabled(TControl::kbtnAbout, enabled);
+  view_.SetEnabled(TControl::kbtnExit, enabled);
+  if (enabled)
+    ApplyProceedRule();
+  else
+    view_.SetEnabled(TControl::kbtnProceed, false);
 }
 
 void TfrmVexo::cmProgress(TObject*, std::int64_t current, std::int64_t maximal) {
-  // The closing (0, 0) report carries nothing to show; the display goes with the run.
-  if (maximal <= 0) return;
+  // The closing (0, 0) report carries nothing to show; the display goes with
+  // the run. A negative maximum: the input's size is not known.
+  if (maximal == 0) return;
   const auto now = Clock();
   if (progressShown_ && now - lastProgress_ < ProgressInterval) return;
   progressShown_ = true;

@@ -29,6 +29,8 @@ enum class TControl : std::uint8_t {
   lblStatus,
   lblDesc,
   kbtnProceed,
+  kbtnAbout,
+  kbtnExit,
   rbEncrypt,
   rbDecrypt,
 };
@@ -120,6 +122,7 @@ class TfrmVexo : public TComponent {
 
  private:
   void ApplyProceedRule();
+  void SetRunButtonsEnabled(bool enabled);
   void SetText(TControl control, std::string_view text);
   void ReportUnexpected(const std::exception& error);
   void ChooseFile(TDialog dialog);

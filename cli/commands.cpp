@@ -1,23 +1,26 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ciphers/registrations.h"
 #include "cli/formats.h"
+#include "cli/names.h"
 #include "cli/passphrase.h"
 #include "cli/progress.h"
 #include "cli/text_commands.h"
-#include "hash/hash.h"
-#include "hash/hash_registry.h"
-#include "managers/algorithm_names.h"
+#include "managers/catalog.h"
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"
+#include "protection/cancel.h"
 #include "protection/secure_bytes.h"
 #include "protection/stream.h"
 
@@ -27,7 +30,7 @@ namespace {
 
 constexpr const char* DefaultCipherName = "Blowfish";
 
-void Warn(const std::string& text) { std::fprintf(stderr, "vexo-cli: warning: %s\n", text.c_str()); }
+void Warn(const std::string& text) { std::fprintf(stderr, "vexo-cli: Warning: %s\n", text.c_str()); }
 
 // Standard output is where the results go; a result that could not be
 // written is a failure, not a success.
@@ -37,7 +40,7 @@ void FlushOutput() {
 }
 
 const THashClass* FindHash(TCommand command, const std::string& name) {
-  const THashClass* cls = HashRegistry().FindClass(name);
+  const THashClass* cls = FindHashClass(name);
   if (cls == nullptr)
     throw EUsage(command, "unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
   return cls;
@@ -73,10 +76,81 @@ bool ShowProgress(TProgressChoice choice) {
   return choice == TProgressChoice::On;
 }
 
+// A name that no class implements and that is not one of the window's either
+// is a typo far more often than a wish for the default cipher: the file would
+// only decrypt as "Blowfish".
+void ChooseAlgorithm(TCipherManager& manager, const TOptions& o) {
+  const std::string name = o.Algorithm.empty() ? DefaultCipherName : o.Algorithm;
+  switch (ChooseCipher(name)) {
+    case TCipherChoice::Registered: break;
+    case TCipherChoice::Fallback:
+      Warn(Quoted(name) + " is not implemented in this version; coding with " + manager.Algorithm());
+      break;
+    case TCipherChoice::Unknown: {
+      std::string choices;
+      for (const auto& choice : CipherChoices()) choices += (choices.empty() ? "" : ", ") + choice;
+      throw EUsage(o.Command, "unknown algorithm " + Quoted(name) + "; the choices are " + choices);
+    }
+  }
+  manager.SetAlgorithm(name);
+}
+
+// Checks what needs no file before anything is opened or asked for.
+void CheckCodingOperands(const TOptions& o) {
+  const std::string& input = o.Arguments[0];
+  const std::string& output = o.Arguments[1];
+  if (output == "-" && ::isatty(STDOUT_FILENO) == 1)
+    throw EUsage(o.Command, "refusing to write coded data to a terminal; redirect standard output or name an OUTPUT file");
+  if (input == "-" && o.PassphraseFile == "-")
+    throw EUsage(o.Command, "standard input cannot give both the passphrase and INPUT");
+}
+
+// SIGINT and SIGTERM during a coding run ask the framework to stop at the
+// next chunk; the run then removes its temporary file. No SA_RESTART: a read
+// that waits on a pipe returns, and the request is seen at once.
+class TCancelOnSignals {
+ public:
+  TCancelOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int signal) { RequestCancel(signal); };
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(Signals); ++i) ::sigaction(Signals[i], &action, &previous_[i]);
+  }
+  ~TCancelOnSignals() {
+    for (std::size_t i = 0; i < std::size(Signals); ++i) ::sigaction(Signals[i], &previous_[i], nullptr);
+  }
+  TCancelOnSignals(const TCancelOnSignals&) = delete;
+  TCancelOnSignals& operator=(const TCancelOnSignals&) = delete;
+
+ private:
+  static constexpr int Signals[] = {SIGINT, SIGTERM};
+  struct sigaction previous_[std::size(Signals)] {};
+};
+
+std::unique_ptr<TFileStream> OpenInput(const std::string& input) {
+  if (input == "-") return std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false);
+  return std::make_unique<TFileStream>(input, TFileMode::OpenReadShared);
+}
+
+std::unique_ptr<TOutputFile> OpenOutput(const std::string& output, const TFileStream& source) {
+  if (output == "-") return std::make_unique<TOutputFile>(STDOUT_FILENO, "standard output");
+  return std::make_unique<TOutputFile>(output, source);
+}
+
+int Interrupted(const ECancelled& e, const std::string& output) {
+  const std::string shown = output == "-" ? "standard output" : ShownName(output);
+  if (e.OutputUnchanged)
+    std::fprintf(stderr, "vexo-cli: interrupted: %s left unchanged\n", shown.c_str());
+  else
+    std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(e.what(), {output}).c_str());
+  return 128 + e.Signal;
+}
+
 int RunCoding(const TOptions& o) {
   const bool encrypt = o.Command == TCommand::Encrypt;
   const std::string& input = o.Arguments[0];
   const std::string& output = o.Arguments[1];
+  CheckCodingOperands(o);
 
   TCipherManager manager;
   THashManager hashManager;
@@ -85,23 +159,31 @@ int RunCoding(const TOptions& o) {
     hashManager.SetHashClass(FindHash(o.Command, o.HashName));
     manager.SetHashManager(&hashManager);
   }
-  const std::string name = o.Algorithm.empty() ? DefaultCipherName : o.Algorithm;
-  if (CipherRegistry().FindClass(name) == nullptr)
-    Warn("unknown algorithm " + Quoted(name) + "; coding with " + manager.Algorithm());
-  manager.SetAlgorithm(name);
+  ChooseAlgorithm(manager, o);
 
+  // No passphrase is asked for a file that cannot be read.
+  const auto source = OpenInput(input);
   {
     const TPassphrase passphrase = ObtainPassphrase(o);
     manager.InitKey(passphrase.View());
   }
 
-  TProgressBar bar(STDERR_FILENO, (encrypt ? "encrypting " : "decrypting ") + input);
+  TProgressBar bar(STDERR_FILENO, (encrypt ? "encrypting " : "decrypting ") + (input == "-" ? "standard input" : ShownName(input)));
   if (ShowProgress(o.Progress))
     manager.OnProgress = [&bar](TObject*, std::int64_t current, std::int64_t maximal) { bar.Update(current, maximal); };
-  if (encrypt)
-    manager.EncodeFile(input, output);
-  else
-    manager.DecodeFile(input, output);
+  TCancelOnSignals cancelOnSignals;
+  try {
+    if (input != "-" && output != "-" && (input == output || SameFile(input, output))) {
+      // In place: the file is opened again, for reading and writing.
+      encrypt ? manager.EncodeFile(input, output) : manager.DecodeFile(input, output);
+    } else {
+      const auto dest = OpenOutput(output, *source);
+      encrypt ? manager.EncodeFile(*source, *dest) : manager.DecodeFile(*source, *dest);
+    }
+  } catch (const ECancelled& e) {
+    bar.Finish();
+    return Interrupted(e, output);
+  }
   return 0;
 }
 
@@ -118,38 +200,134 @@ void FeedAll(THash& hash, TRead read) {
 
 // Reads to the end, so pipes and devices are hashed whole, not by their size.
 void FeedFile(THash& hash, const std::string& fileName) {
-  if (fileName == "-") {
-    FeedAll(hash, [](std::uint8_t* p, std::int64_t n) -> std::int64_t {
-      for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, p, static_cast<std::size_t>(n));
-        if (got >= 0) return got;
-        if (errno != EINTR) throw Exception(Format("Cannot read standard input: %s", std::strerror(errno)));
-      }
-    });
-    return;
+  const auto file = OpenInput(fileName);
+  FeedAll(hash, [&file](std::uint8_t* p, std::int64_t n) { return file->Read(p, n); });
+}
+
+// A digest list, read whole: it holds one short line per file.
+std::string ReadList(const std::string& listName) {
+  std::unique_ptr<TFileStream> list = listName == "-" ? std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false)
+                                                      : std::make_unique<TFileStream>(listName, TFileMode::OpenReadShared);
+  std::string text;
+  char chunk[4096];
+  for (std::int64_t got; (got = list->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
+  return text;
+}
+
+std::string DigestOf(const THashClass& cls, const std::string& fileName, const TStringFormat& format) {
+  TRef<THash> hash = cls.Create();
+  hash->Start();
+  FeedFile(*hash, fileName);
+  hash->Finish();
+  return BinaryToText(hash->DigestBytes(), hash->DigestSize(), format.FormatNumber());
+}
+
+void ReportFileError(const Exception& e, const std::string& fileName) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(e.what(), {fileName}).c_str());
+}
+
+// Without -a, the class the hash manager chooses by default.
+const THashClass& HashClassOf(const TOptions& o) {
+  if (!o.Algorithm.empty()) return *FindHash(o.Command, o.Algorithm);
+  return *THashManager().HashClass();
+}
+
+// One line in the form "hash" prints and "hash -c" reads.
+struct TDigestLine {
+  std::string Digest, FileName;
+};
+
+// "DIGEST  NAME", or "\DIGEST  NAME" with NAME escaped; "DIGEST *NAME" as
+// other tools write for binary reading is taken too.
+bool ParseDigestLine(std::string line, TDigestLine* parsed) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const bool escaped = !line.empty() && line.front() == '\\';
+  if (escaped) line.erase(0, 1);
+  const auto blank = line.find(' ');
+  if (blank == std::string::npos || blank == 0 || blank + 2 > line.size()) return false;
+  if (line[blank + 1] != ' ' && line[blank + 1] != '*') return false;
+  parsed->Digest = line.substr(0, blank);
+  const std::string field = line.substr(blank + 2);
+  if (field.empty()) return false;
+  if (!escaped) {
+    parsed->FileName = field;
+    return true;
   }
-  TFileStream file(fileName, TFileMode::OpenReadShared);
-  FeedAll(hash, [&file](std::uint8_t* p, std::int64_t n) { return file.Read(p, n); });
+  return UnescapeDigestLineName(field, &parsed->FileName);
+}
+
+bool SameDigest(const std::string& listed, const std::string& computed, const TStringFormat& format) {
+  if (format.FormatNumber() != 16 && format.FormatNumber() != 1016) return listed == computed;
+  return listed.size() == computed.size() && std::equal(listed.begin(), listed.end(), computed.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// Verifies the lists that "hash" printed, as sha256sum -c does: a line per
+// file, OK or FAILED, and status 1 when any file fails or cannot be read.
+int RunCheck(const TOptions& o, const THashClass& cls, const TStringFormat& format) {
+  const std::vector<std::string> lists = o.Arguments.empty() ? std::vector<std::string>{"-"} : o.Arguments;
+  std::size_t mismatched = 0, unreadable = 0, malformed = 0, checked = 0;
+  int status = 0;
+  for (const auto& listName : lists) {
+    std::string text;
+    try {
+      text = ReadList(listName);
+    } catch (const Exception& e) {
+      ReportFileError(e, listName);
+      status = 1;
+      continue;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const auto end = std::min(text.find('\n', start), text.size());
+      const std::string line = text.substr(start, end - start);
+      start = end + 1;
+      TDigestLine entry;
+      if (!ParseDigestLine(line, &entry) || entry.Digest.size() != 2 * static_cast<std::size_t>(cls.DigestSize)) {
+        ++malformed;
+        continue;
+      }
+      ++checked;
+      const std::string shown = ShownName(entry.FileName);
+      try {
+        const bool ok = SameDigest(entry.Digest, DigestOf(cls, entry.FileName, format), format);
+        std::printf("%s: %s\n", shown.c_str(), ok ? "OK" : "FAILED");
+        if (!ok) ++mismatched;
+      } catch (const Exception& e) {
+        ReportFileError(e, entry.FileName);
+        std::printf("%s: FAILED open or read\n", shown.c_str());
+        ++unreadable;
+      }
+    }
+  }
+  FlushOutput();
+  if (checked == 0 && status == 0) throw Exception("No properly formatted digest lines found");
+  if (malformed) Warn(Plural(malformed, "line is", "lines are") + " improperly formatted");
+  if (unreadable) Warn(Plural(unreadable, "listed file could", "listed files could") + " not be read");
+  if (mismatched) Warn(Plural(mismatched, "computed digest did", "computed digests did") + " not match");
+  return status != 0 || mismatched != 0 || unreadable != 0 ? 1 : 0;
 }
 
 int RunHash(const TOptions& o) {
-  const THashClass* cls = o.Algorithm.empty() ? &DefaultHashClass() : FindHash(o.Command, o.Algorithm);
+  const THashClass& cls = HashClassOf(o);
   const TStringFormat& format = FindFormatNamed(o.Command, o.Format.value_or("hex"));
+  if (o.Check) return RunCheck(o, cls, format);
   const std::vector<std::string> files = o.Arguments.empty() ? std::vector<std::string>{"-"} : o.Arguments;
 
   int status = 0;
   for (const auto& fileName : files) {
     try {
-      TRef<THash> hash = cls->Create();
-      hash->Start();
-      FeedFile(*hash, fileName);
-      hash->Finish();
-      const std::string digest = BinaryToText(hash->DigestBytes(), hash->DigestSize(), format.FormatNumber());
-      std::printf("%s  %s\n", digest.c_str(), fileName.c_str());
+      const std::string digest = DigestOf(cls, fileName, format);
+      bool escaped = false;
+      const std::string field = DigestLineName(fileName, &escaped);
+      std::printf("%s%s  %s\n", escaped ? "\\" : "", digest.c_str(), field.c_str());
     } catch (const Exception& e) {
       // One unreadable file does not stop the others; it fails the run.
-      std::fflush(stdout);
-      std::fprintf(stderr, "vexo-cli: %s\n", e.what());
+      ReportFileError(e, fileName);
       status = 1;
     }
   }
@@ -186,30 +364,18 @@ void PrintColumns(const TRows& rows) {
 int RunList(const TOptions& o) {
   const std::string& topic = o.Arguments[0];
   TRows rows;
-  if (topic == "ciphers") {
-    TCipherManager manager;
-    for (const auto& entry : CipherRegistry().Entries()) {
-      manager.SetCipherClass(entry.Class);
-      rows.push_back({manager.Algorithm(), manager.Description()});
-    }
-  } else if (topic == "hashes") {
-    THashManager manager;
-    for (const auto& entry : HashRegistry().Entries()) {
-      manager.SetHashClass(entry.Class);
-      rows.push_back({manager.Algorithm(), manager.Description()});
-    }
+  if (topic == "ciphers" || topic == "hashes") {
+    for (const auto& entry : topic == "ciphers" ? CipherEntries() : HashEntries())
+      rows.push_back({entry.Name, entry.Description});
   } else if (topic == "formats") {
     for (const auto& name : FormatNames)
       if (const TStringFormat* format = FindStringFormat(name.Number))
         rows.push_back({std::string(name.Name), std::to_string(name.Number), format->DisplayName()});
   } else {
-    TCipherManager manager;
-    for (const auto name : KnownAlgorithmNames) {
-      const bool registered = CipherRegistry().FindClass(name) != nullptr;
-      manager.SetAlgorithm(name);
-      std::string text = manager.Description();
-      if (!registered) text = "not registered, codes with " + manager.Algorithm() + ": " + text;
-      rows.push_back({std::string(name), text});
+    for (const auto& name : AlgorithmNameEntries()) {
+      std::string text = name.Description;
+      if (!name.Registered) text = "not registered, codes with " + name.CodesWith + ": " + text;
+      rows.push_back({name.Name, text});
     }
   }
   PrintColumns(rows);

@@ -1,5 +1,7 @@
 #include "cli/help.h"
 
+#include <algorithm>
+
 #ifndef VEXO_VERSION
 #define VEXO_VERSION "unknown"
 #endif
@@ -14,7 +16,7 @@ constexpr const char* OverviewPage = R"(NAME
 SYNOPSIS
     vexo-cli encrypt [OPTIONS] INPUT OUTPUT
     vexo-cli decrypt [OPTIONS] INPUT OUTPUT
-    vexo-cli hash [-a NAME] [-f FORMAT] [FILE...]
+    vexo-cli hash [-a NAME] [-f FORMAT] [-c] [FILE...]
     vexo-cli encode -f FORMAT [FILE]
     vexo-cli decode -f FORMAT [FILE]
     vexo-cli list ciphers|hashes|formats|names
@@ -23,17 +25,19 @@ SYNOPSIS
 
 DESCRIPTION
     vexo-cli is the command-line companion of the Vexo window. It codes files
-    through the same framework, so a file it encrypts is byte for byte the file
-    the window writes for the same algorithm name and passphrase, and the other
-    way round. The output has exactly the length of the input and carries no
-    header: decrypting needs the same algorithm, mode and passphrase.
+    through the same framework, so a file it encrypts is byte for byte the
+    file the window writes for the same algorithm name and passphrase, and the
+    other way round. The output has exactly the length of the input and
+    carries no header: decrypting needs the same algorithm, mode and
+    passphrase.
 
 COMMANDS
     encrypt, decrypt
         Code INPUT into OUTPUT with a cipher under a key from a passphrase.
         INPUT and OUTPUT naming the same file, by any path, code it in place.
     hash
-        Print one line per file: the digest, two blanks, the file name.
+        Print one line per file: the digest, two blanks, the file name; or,
+        with -c, verify such lines.
     encode, decode
         Turn binary data into text of a format, or text back into binary data.
     list
@@ -44,13 +48,17 @@ COMMANDS
 
 EXIT STATUS
     0   success
-    1   the work failed; one line on standard error names the file and the reason
+    1   the work failed; one line on standard error names the file and the
+        reason
     2   the command line is wrong
+    130, 143
+        interrupted by SIGINT or SIGTERM; the output was left unchanged
 
 EXAMPLES
-    vexo-cli encrypt -a Twofish report.pdf report.vx
-    vexo-cli decrypt -a Twofish --passphrase-file key.txt report.vx report.pdf
-    vexo-cli hash -a md5 *.iso
+    vexo-cli encrypt -a Blowfish report.pdf report.vx
+    vexo-cli decrypt -a Blowfish --passphrase-file key.txt report.vx report.pdf
+    tar c docs | vexo-cli encrypt --passphrase-env KEY - - > docs.tar.vx
+    vexo-cli hash -a md5 *.iso > sums; vexo-cli hash -a md5 -c sums
 )";
 
 constexpr const char* CodingPage = R"(NAME
@@ -60,17 +68,23 @@ SYNOPSIS
     vexo-cli %VERB% [OPTIONS] INPUT OUTPUT
 
 DESCRIPTION
-    %DOING% INPUT into OUTPUT in 4096-byte chunks. OUTPUT is created anew and has
-    exactly the length of INPUT; when both name the same file, by any path, the
-    file is coded in place. The key is derived from the passphrase with the key
-    setup hash; the passphrase is used as the exact bytes given.
+    %DOING% INPUT into OUTPUT in 4096-byte chunks. OUTPUT has exactly the
+    length of INPUT and the permission bits of INPUT, never more than a file
+    it replaces had. It is written under a temporary name beside OUTPUT and
+    takes OUTPUT's place only when it is complete, so a failed or interrupted
+    run leaves OUTPUT as it was. When both name the same file, by any path,
+    the file is coded in place the same way. "-" as INPUT reads standard
+    input, as OUTPUT writes standard output (not a terminal). Pipes and
+    devices are read to their end. The key is derived from the passphrase
+    with the key setup hash; the passphrase is used as the exact bytes given.
 
 OPTIONS
     -a, --algorithm NAME
         The cipher: one of the names the window offers, a registry name or a
         class name ("vexo-cli list names", "vexo-cli list ciphers"). Default:
-        Blowfish. A name that the registry does not know codes with Blowfish,
-        as in the window; a warning on standard error says so.
+        Blowfish. A name of the window that no class implements codes with
+        Blowfish, as in the window; a warning on standard error says so. Any
+        other name is an error.
     -m, --mode MODE
         The mode of operation: cts (default), cbc, cfb, ofb or ecb.
     --hash NAME
@@ -78,7 +92,8 @@ OPTIONS
         An unknown name is an error.
     --passphrase-file FILE
         The passphrase is the first line of FILE, without its line ending
-        ("\n" or "\r\n"). "-" reads it from standard input.
+        ("\n" or "\r\n"). "-" reads it from standard input. A source larger
+        than 64 KiB is refused.
     --passphrase-env VAR
         The passphrase is the value of the environment variable VAR.
     --progress, --no-progress
@@ -88,14 +103,15 @@ OPTIONS
         Show this page.
 
     Without --passphrase-file and --passphrase-env the passphrase is asked on
-    the terminal without echo%TWICE%. Without a terminal that is an error.
-    An empty passphrase is refused.
+    the terminal without echo, once INPUT is open.%TWICE%
+    Without a terminal that is an error. An empty passphrase is refused.
 
 EXIT STATUS
-    0 success, 1 the work failed, 2 the command line is wrong.
+    0 success, 1 the work failed, 2 the command line is wrong, 130 or 143
+    interrupted by SIGINT or SIGTERM.
 
 EXAMPLE
-    vexo-cli %VERB% -a IDEA -m cbc --passphrase-env VEXO_KEY %EXAMPLE%
+    vexo-cli %VERB% -a Blowfish -m cbc --passphrase-env KEY %EXAMPLE%
 )";
 
 constexpr const char* HashPage = R"(NAME
@@ -103,12 +119,18 @@ constexpr const char* HashPage = R"(NAME
 
 SYNOPSIS
     vexo-cli hash [-a NAME] [-f FORMAT] [FILE...]
+    vexo-cli hash -c [-a NAME] [-f FORMAT] [LIST...]
 
 DESCRIPTION
     Prints one line per FILE: the digest, two blanks, the file name. Without a
-    FILE, or for "-", standard input is read. A file that cannot be read is
-    reported on standard error; the others are still hashed, and the exit
-    status is 1.
+    FILE, or for "-", standard input is read. A name with a backslash, line
+    feed or carriage return is written escaped (\\, \n, \r) on a line that
+    starts with a backslash. A file that cannot be read is reported on
+    standard error; the others are still hashed, and the exit status is 1.
+
+    With -c, reads such lines from each LIST (standard input without one) and
+    prints "NAME: OK" or "NAME: FAILED" for each file; the exit status is 1
+    when a file does not match or cannot be read.
 
 OPTIONS
     -a, --algorithm NAME
@@ -118,6 +140,8 @@ OPTIONS
     -f, --format FORMAT
         The text format of the digest, by name or number ("vexo-cli list
         formats"). Default: hex, lower-case hexadecimal.
+    -c, --check
+        Verify the digest lists instead of printing digests.
     -h, --help
         Show this page.
 
@@ -132,10 +156,10 @@ SYNOPSIS
     vexo-cli %VERB% -f FORMAT [FILE]
 
 DESCRIPTION
-    Reads FILE, or standard input without a FILE or for "-", and writes %WHAT% to
-    standard output. Text ends with one line feed (the raw format copies the
-    data unchanged); decoding takes that line feed as no part of the text. A
-    text the format does not accept is an error, and nothing is written.
+    %WHAT%
+    Text ends with one line feed (the raw format copies the data unchanged);
+    decoding takes that line feed as no part of the text. A text the format
+    does not accept is an error, and nothing is written.
 
 OPTIONS
     -f, --format FORMAT
@@ -155,7 +179,7 @@ DESCRIPTION
     ciphers   the cipher registry: names with their descriptions
     hashes    the hash registry: names with their descriptions
     formats   the text formats: names, numbers and descriptions
-    names     the 21 algorithm names of the window, with the cipher each codes with
+    names     the window's 21 algorithm names and the cipher each codes with
 
 OPTIONS
     -h, --help
@@ -180,7 +204,7 @@ std::string HelpText(TCommand command) {
     case TCommand::Encrypt:
       return Fill(CodingPage, {{"%VERB%", "encrypt"},
                                {"%DOING%", "Encrypts"},
-                               {"%TWICE%", ", twice, and both entries must match"},
+                               {"%TWICE%", " It is asked twice, and\n    both entries must match."},
                                {"%EXAMPLE%", "plain.txt coded.vx"}});
     case TCommand::Decrypt:
       return Fill(CodingPage, {{"%VERB%", "decrypt"},
@@ -190,11 +214,13 @@ std::string HelpText(TCommand command) {
     case TCommand::Hash: return HashPage;
     case TCommand::Encode:
       return Fill(EncodePage,
-                  {{"%VERB%", "encode"}, {"%SUMMARY%", "binary data to text"}, {"%WHAT%", "it as text of FORMAT"}});
+                  {{"%VERB%", "encode"}, {"%SUMMARY%", "binary data to text"}, {"%WHAT%", "Reads FILE, or standard input without a FILE or for \"-\", and writes it\n"
+                                "    as text of FORMAT to standard output."}});
     case TCommand::Decode:
       return Fill(EncodePage, {{"%VERB%", "decode"},
                                {"%SUMMARY%", "text to binary data"},
-                               {"%WHAT%", "the binary data that its text of FORMAT stands for"}});
+                               {"%WHAT%", "Reads FILE, or standard input without a FILE or for \"-\", and writes the\n"
+                                          "    binary data that its text of FORMAT stands for to standard output."}});
     case TCommand::List: return ListPage;
     case TCommand::None: break;
   }
@@ -202,5 +228,44 @@ std::string HelpText(TCommand command) {
 }
 
 std::string VersionText() { return "vexo-cli " VEXO_VERSION "\n"; }
+
+namespace {
+
+// A help page in roff: its headings become section (or subsection) headings,
+// the text under them stays as laid out, without the page's indentation.
+std::string Roff(const std::string& page, const char* heading) {
+  std::string roff;
+  bool inText = false;
+  for (std::size_t start = 0; start < page.size();) {
+    const auto end = std::min(page.find('\n', start), page.size());
+    std::string line = page.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line[0] != ' ') {
+      if (inText) roff += ".fi\n";
+      roff += std::string(heading) + " " + line + "\n.nf\n";
+      inText = true;
+      continue;
+    }
+    if (line.starts_with("    ")) line.erase(0, 4);
+    ReplaceAll(line, "\\", "\\e");
+    if (line.starts_with(".") || line.starts_with("'")) line.insert(0, "\\&");
+    roff += line + "\n";
+  }
+  if (inText) roff += ".fi\n";
+  return roff;
+}
+
+}  // namespace
+
+std::string ManPage() {
+  std::string page = ".TH VEXO-CLI 1 \"\" \"vexo-cli " VEXO_VERSION "\" \"User Commands\"\n";
+  page += Roff(HelpText(TCommand::None), ".SH");
+  for (const TCommand command : {TCommand::Encrypt, TCommand::Decrypt, TCommand::Hash, TCommand::Encode,
+                                 TCommand::Decode, TCommand::List}) {
+    page += ".SH \"" + std::string(CommandName(command)) + " COMMAND\"\n";
+    page += Roff(HelpText(command), ".SS");
+  }
+  return page;
+}
 
 }  // namespace vexo::cli

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/help.h"
+#include "cli/names.h"
 #include "cli/options.h"
 #include "managers/frameworks.h"
 
@@ -21,19 +23,34 @@ int PrintText(const std::string& text) {
   return 0;
 }
 
-int ReportUsage(const EUsage& e) {
+// Messages are sentences: the framework's start with a capital letter, and
+// so do ours.
+std::string Sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+int ReportFailure(const std::string& message, const std::vector<std::string>& names) {
+  std::fprintf(stderr, "vexo-cli: %s\n", Sentence(WithShownNames(message, names)).c_str());
+  return 1;
+}
+
+int ReportUsage(const EUsage& e, const std::vector<std::string>& names) {
   std::string hint = "vexo-cli";
   if (const auto name = CommandName(e.Command); !name.empty()) {
     hint += ' ';
     hint += name;
   }
-  std::fprintf(stderr, "vexo-cli: %s\nTry '%s --help' for more information.\n", e.what(), hint.c_str());
+  std::fprintf(stderr, "vexo-cli: %s\nTry '%s --help' for more information.\n",
+               Sentence(WithShownNames(e.what(), names)).c_str(), hint.c_str());
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The words of the command line, for showing the file names among them escaped.
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     const TOptions options = ParseCommandLine({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     if (options.Version) return PrintText(VersionText());
@@ -41,10 +58,9 @@ int main(int argc, char** argv) {
     vexo::TFrameworks frameworks;
     return RunCommand(options);
   } catch (const EUsage& e) {
-    return ReportUsage(e);
+    return ReportUsage(e, words);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexo-cli: %s\n", e.what());
-    return 1;
+    return ReportFailure(e.what(), words);
   } catch (...) {
     std::fputs("vexo-cli: unexpected error\n", stderr);
     return 1;

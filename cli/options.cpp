@@ -3,11 +3,13 @@
 #include <array>
 #include <strings.h>
 
+#include "protection/support.h"
+
 namespace vexo::cli {
 
 namespace {
 
-enum class TOptionId { Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format };
+enum class TOptionId { Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Check };
 
 // Bit per command: which commands take an option.
 constexpr unsigned Bit(TCommand c) { return 1u << static_cast<unsigned>(c); }
@@ -22,7 +24,7 @@ struct TOptionRule {
   unsigned Commands;
 };
 
-constexpr std::array<TOptionRule, 9> OptionRules = {{
+constexpr std::array<TOptionRule, 10> OptionRules = {{
     {TOptionId::Help, 'h', "help", false, AllCommands},
     {TOptionId::Algorithm, 'a', "algorithm", true, CodingCommands | Bit(TCommand::Hash)},
     {TOptionId::Mode, 'm', "mode", true, CodingCommands},
@@ -32,6 +34,7 @@ constexpr std::array<TOptionRule, 9> OptionRules = {{
     {TOptionId::Progress, 0, "progress", false, CodingCommands},
     {TOptionId::NoProgress, 0, "no-progress", false, CodingCommands},
     {TOptionId::Format, 'f', "format", true, Bit(TCommand::Hash) | Bit(TCommand::Encode) | Bit(TCommand::Decode)},
+    {TOptionId::Check, 'c', "check", false, Bit(TCommand::Hash)},
 }};
 
 constexpr std::array<std::pair<std::string_view, TCommand>, 6> CommandNames = {{
@@ -129,6 +132,7 @@ class TParser {
       case TOptionId::Progress: o_.Progress = TProgressChoice::On; break;
       case TOptionId::NoProgress: o_.Progress = TProgressChoice::Off; break;
       case TOptionId::Format: o_.Format = std::string(*value); break;
+      case TOptionId::Check: o_.Check = true; break;
     }
   }
 
@@ -152,6 +156,13 @@ void CheckOperands(const TOptions& o) {
     case TCommand::Encrypt:
     case TCommand::Decrypt:
       if (n != 2) throw EUsage(o.Command, n < 2 ? "INPUT and OUTPUT are needed" : "too many operands");
+      // A blank name is most likely an unset variable, not a wish to code
+      // INPUT in place; naming INPUT twice does that.
+      for (const auto& operand : o.Arguments)
+        if (TrimBlanks(operand).empty())
+          throw EUsage(o.Command, std::string(&operand == &o.Arguments[0] ? "INPUT" : "OUTPUT") +
+                                      " is blank; name a file, or \"-\" for standard " +
+                                      (&operand == &o.Arguments[0] ? "input" : "output"));
       if (o.PassphraseFile && o.PassphraseEnv)
         throw EUsage(o.Command, "give either --passphrase-file or --passphrase-env, not both");
       break;

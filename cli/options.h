@@ -33,6 +33,7 @@ struct TOptions {
   std::optional<std::string> PassphraseEnv;
   TProgressChoice Progress = TProgressChoice::Auto;
   std::optional<std::string> Format;  // -f, as given
+  bool Check = false;                 // hash -c: verify digest lists
   std::vector<std::string> Arguments;  // the operands: files, or the list topic
 };
 

@@ -1,6 +1,7 @@
 #include "cli/passphrase.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +42,14 @@ namespace {
 
 constexpr std::size_t FileReadSize = 256;
 
+// A passphrase is typed or kept in a small file; a larger source is far more
+// likely a wrong file (or a device that never ends) than a key.
+constexpr std::size_t MaxSourceSize = 64 * 1024;
+
+[[noreturn]] void TooLarge(const std::string& source) {
+  throw Exception(Format("The passphrase source %s is larger than 64 KiB", source.c_str()));
+}
+
 // Reads up to the first "\n" (dropped, with a "\r" before it) or the end.
 // Step is the read size: 1 on standard input, which must not be read past the line.
 TPassphrase ReadLine(int fd, std::size_t step, const std::string& source) {
@@ -58,6 +67,10 @@ TPassphrase ReadLine(int fd, std::size_t step, const std::string& source) {
     if (got == 0) break;
     const char* end = static_cast<const char*>(std::memchr(chunk, '\n', static_cast<std::size_t>(got)));
     line.Append(chunk, end ? static_cast<std::size_t>(end - chunk) : static_cast<std::size_t>(got));
+    if (line.Size() > MaxSourceSize) {
+      SecureZero(chunk, sizeof chunk);
+      TooLarge(source);
+    }
     if (end) {
       if (line.Size() > 0 && line.View().back() == '\r') line.Truncate(line.Size() - 1);
       break;
@@ -157,6 +170,8 @@ TPassphrase ReadPassphraseFile(const std::string& fileName) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Exception(Format("Cannot open file %s: %s", fileName.c_str(), std::strerror(errno)));
   try {
+    if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(MaxSourceSize))
+      TooLarge("file " + fileName);
     TPassphrase line = ReadLine(fd, FileReadSize, "file " + fileName);
     ::close(fd);
     return line;
@@ -169,6 +184,7 @@ TPassphrase ReadPassphraseFile(const std::string& fileName) {
 TPassphrase ReadPassphraseEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) throw Exception(Format("Environment variable %s is not set", name.c_str()));
+  if (std::strlen(value) > MaxSourceSize) TooLarge("variable " + name);
   TPassphrase passphrase;
   passphrase.Append(value, std::strlen(value));
   return passphrase;

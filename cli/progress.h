@@ -1,16 +1,23 @@
-// A one-line progress bar on a terminal (standard error), fed by the
+// A one-line progress display on a terminal (standard error), fed by the
 // manager's progress reports: (0, size) before the first chunk, (done, size)
-// after each chunk and (0, 0) at the end of the run.
+// after each chunk and (0, 0) at the end of the run; a size of -1 when the
+// input is a pipe or a device. It fits the terminal's width, shows the rate
+// and the time left, and redraws a few times a second at most.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vexo::cli {
 
 class TProgressBar {
  public:
-  TProgressBar(int fd, std::string label) : fd_(fd), label_(std::move(label)) {}
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  TProgressBar(int fd, std::string label, TClock clock = std::chrono::steady_clock::now)
+      : fd_(fd), label_(std::move(label)), clock_(std::move(clock)) {}
   // Ends a drawn line, so that a message after a failure starts on its own line.
   ~TProgressBar() { Finish(); }
   TProgressBar(const TProgressBar&) = delete;
@@ -19,12 +26,21 @@ class TProgressBar {
   void Update(std::int64_t current, std::int64_t maximal);
   void Finish();
 
+  // The line for a state of the run, Width columns at most.
+  static std::string Line(const std::string& label, std::int64_t current, std::int64_t maximal, double seconds,
+                          int width);
+
  private:
-  void Draw(int percent);
+  int Width() const;
+  void Draw(std::int64_t current, std::int64_t maximal);
 
   int fd_;
   std::string label_;
-  int shown_ = -1;  // the percentage on the line; -1: nothing drawn
+  TClock clock_;
+  std::chrono::steady_clock::time_point start_{}, lastDraw_{};
+  bool started_ = false;
+  bool drawn_ = false;
+  std::int64_t current_ = 0, maximal_ = 0;
 };
 
 }  // namespace vexo::cli

@@ -70,10 +70,11 @@ void TCipherManager::InitKey(std::string_view passphrase, const void* iv) {
   CipherObject()->InitKey(passphrase, iv);
 }
 
-void TCipherManager::CodeFile(const std::string& sourceName, const std::string& destName, TProcessAction action) {
+template <class TSource, class TDest>
+void TCipherManager::CodeFile(TSource& source, TDest& dest, TProcessAction action) {
   TCipher* cipher = CipherObject();
   TProgressScope progress(OnProgress);
-  cipher->ProcessFile(sourceName, destName, action);
+  cipher->ProcessFile(source, dest, action);
 }
 
 void TCipherManager::EncodeFile(const std::string& sourceName, const std::string& destName) {
@@ -83,6 +84,10 @@ void TCipherManager::EncodeFile(const std::string& sourceName, const std::string
 void TCipherManager::DecodeFile(const std::string& sourceName, const std::string& destName) {
   CodeFile(sourceName, destName, actDecode);
 }
+
+void TCipherManager::EncodeFile(TFileStream& source, TOutputFile& dest) { CodeFile(source, dest, actEncode); }
+
+void TCipherManager::DecodeFile(TFileStream& source, TOutputFile& dest) { CodeFile(source, dest, actDecode); }
 
 void TCipherManager::WriteProperties(TPropertyList& properties) const {
   TComponent::WriteProperties(properties);

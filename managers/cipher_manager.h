@@ -42,6 +42,10 @@ class TCipherManager : public TComponent {
   void InitKey(std::string_view passphrase, const void* iv = nullptr);
   void EncodeFile(const std::string& sourceName, const std::string& destName);
   void DecodeFile(const std::string& sourceName, const std::string& destName);
+  // The same from a file that is already open (standard input, or an input
+  // opened before the passphrase was asked for) into an output that is.
+  void EncodeFile(TFileStream& source, TOutputFile& dest);
+  void DecodeFile(TFileStream& source, TOutputFile& dest);
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -49,7 +53,8 @@ class TCipherManager : public TComponent {
   void ReadProperty(std::string_view name, std::string_view value) override;
 
  private:
-  void CodeFile(const std::string& sourceName, const std::string& destName, TProcessAction action);
+  template <class TSource, class TDest>
+  void CodeFile(TSource& source, TDest& dest, TProcessAction action);
 
   THashManager* hashManager_ = nullptr;
   const TCipherClass* cipherClass_ = nullptr;

@@ -16,6 +16,11 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+
+  // Adds Text to the end of the message; the exception keeps its class.
+  void AddContext(const std::string& text) {
+    std::runtime_error::operator=(std::runtime_error(std::string(what()) + text));
+  }
 };
 
 // An object destroyed directly while a holder still counts it: the platform's

@@ -1,7 +1,11 @@
 #include "protection/protection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include "protection/cancel.h"
+#include "protection/output_file.h"
 #include "protection/secure_bytes.h"
 #include "protection/string_format.h"
 #include "protection/support.h"
@@ -86,70 +90,100 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, std::int64_t dat
   if (source == nullptr) return;
   if (dest == nullptr) dest = source;
   if (dataSize < 0) {
+    // A pipe or a device has no size: it is read to its end, and the
+    // progress reports then carry no maximum (-1).
     dataSize = source->Size();
     source->SetPosition(0);
   }
+  const bool toEnd = dataSize < 0;
   BeginProcess(action);
   TRunCloser closer(*this, action);
-  const std::int64_t total = dataSize;
+  const std::int64_t total = toEnd ? -1 : dataSize;
   NotifyProgress(this, 0, total);
 
   TSecureBytes buffer(ChunkSize);
+  std::int64_t done = 0;
+  const auto nextChunk = [&] { return toEnd ? ChunkSize : std::min(dataSize - done, ChunkSize); };
   if (action == actCalc) {
-    while (dataSize > 0) {
-      const std::int64_t got = source->Read(buffer.data(), std::min(dataSize, ChunkSize));
+    while (toEnd || done < dataSize) {
+      CheckCancel();
+      const std::int64_t got = source->Read(buffer.data(), nextChunk());
       if (got <= 0) break;
       ProcessChunk(buffer.data(), got, actCalc);
-      dataSize -= got;
-      NotifyProgress(this, total - dataSize, total);
+      done += got;
+      NotifyProgress(this, done, total);
     }
   } else {
     // Each chunk is written back at the remembered write position, so Source
     // and Dest may be one stream: a chunk then overwrites the bytes it came from.
     std::int64_t writePos = dest->Position();
     std::int64_t readPos = source->Position();
-    while (dataSize > 0) {
+    while (toEnd || done < dataSize) {
+      CheckCancel();
       source->SetPosition(readPos);
-      const std::int64_t got = source->Read(buffer.data(), std::min(dataSize, ChunkSize));
+      const std::int64_t got = source->Read(buffer.data(), nextChunk());
       readPos = source->Position();
       if (got <= 0) break;
       ProcessChunk(buffer.data(), got, action);
       dest->SetPosition(writePos);
       dest->Write(buffer.data(), got);
       writePos = dest->Position();
-      dataSize -= got;
-      NotifyProgress(this, total - dataSize, total);
+      done += got;
+      NotifyProgress(this, done, total);
     }
   }
   closer.Close();
 }
 
 void TProtection::ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action) {
-  // actCalc only reads; every other action writes either into the source
-  // itself or into a separate, newly created destination.
   const bool blankDest = TrimBlanks(destName).empty();
-  const bool inPlace = action != actCalc && (sourceName == destName || blankDest || SameFile(sourceName, destName));
-
-  if (action == actCalc || inPlace) {
-    TFileStream file(sourceName, action == actCalc ? TFileMode::OpenReadShared : TFileMode::OpenReadWriteExclusive);
-    ProcessStream(&file, &file, file.Size(), action);
+  const bool sameFile = !blankDest && (sourceName == destName || SameFile(sourceName, destName));
+  if (action == actCalc) {
+    // Only read; the file is held exclusively when it is named as the output too.
+    TFileStream file(sourceName, sameFile ? TFileMode::OpenReadWriteExclusive : TFileMode::OpenReadShared);
+    ProcessStream(&file, &file, -1, actCalc);
     return;
   }
-
+  if (blankDest || sameFile) return CodeInPlace(sourceName, action);
   TFileStream source(sourceName, TFileMode::OpenReadShared);
-  TFileStream dest(destName, TFileMode::Create);
+  TOutputFile dest(destName, source);
+  ProcessFile(source, dest, action);
+}
+
+void TProtection::ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAction action) {
   try {
-    ProcessStream(&source, &dest, source.Size(), action);
-  } catch (...) {
-    // Cut the destination at the last byte written; the coding failure is the
-    // one that is reported, so a second failure here is not.
-    try {
-      dest.SetSize(dest.Position());
-    } catch (...) {
-    }
+    ProcessStream(&source, &dest, -1, action);
+    dest.Commit();
+  } catch (Exception& error) {
+    if (!dest.Replaces()) NoteCodedBytes(error, dest.FileName(), dest.BytesWritten(), false);
     throw;
   }
-  dest.SetSize(dest.Position());
+}
+
+// The coded copy replaces the file once it is complete, so the original stays
+// intact until then. A file that cannot be replaced (other hard links, a
+// device, a directory that cannot be written) is coded where it is.
+void TProtection::CodeInPlace(const std::string& fileName, TProcessAction action) {
+  // Read and written through one descriptor, a FIFO would only hand back
+  // what the run itself writes into it.
+  if (struct stat st {}; ::stat(fileName.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+    throw EProtection(Format("Cannot open file %s: a pipe is not coded in place", fileName.c_str()));
+  TFileStream file(fileName, TFileMode::OpenReadWriteExclusive);
+  if (const auto copy = TOutputFile::ReplacementFor(file)) return ProcessFile(file, *copy, action);
+  try {
+    ProcessStream(&file, &file, -1, action);
+  } catch (Exception& error) {
+    NoteCodedBytes(error, fileName, file.BytesWritten(), true);
+    throw;
+  }
+}
+
+// A run that wrote into its destination directly says how far it got.
+void TProtection::NoteCodedBytes(Exception& error, const std::string& fileName, std::int64_t bytes, bool inPlace) {
+  if (auto* cancelled = dynamic_cast<ECancelled*>(&error)) cancelled->OutputUnchanged = false;
+  const auto count = static_cast<long long>(bytes);
+  error.AddContext(inPlace ? Format("; %s was coded in place up to byte %lld, the rest is as it was", fileName.c_str(), count)
+                           : Format("; %lld bytes were written to %s", count, fileName.c_str()));
 }
 
 std::string TProtection::ProcessString(const std::string& value, TProcessAction action, std::int32_t format) {

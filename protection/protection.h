@@ -10,6 +10,7 @@
 
 #include "protection/errors.h"
 #include "protection/object.h"
+#include "protection/output_file.h"
 #include "protection/stream.h"
 
 namespace vexo {
@@ -52,14 +53,19 @@ using TProgressEvent = std::function<void(TObject* sender, std::int64_t current,
 // manager runs one file coding.
 extern TProgressEvent ProgressCallback;
 
-// Installs a progress receiver for one scope and removes it on the way out,
-// also when the scope is left by an exception.
+// Installs a progress receiver for one scope and puts the previous one back
+// on the way out, also when the scope is left by an exception.
 class TProgressScope {
  public:
-  explicit TProgressScope(TProgressEvent event) { ProgressCallback = std::move(event); }
-  ~TProgressScope() { ProgressCallback = nullptr; }
+  explicit TProgressScope(TProgressEvent event) : previous_(std::move(ProgressCallback)) {
+    ProgressCallback = std::move(event);
+  }
+  ~TProgressScope() { ProgressCallback = std::move(previous_); }
   TProgressScope(const TProgressScope&) = delete;
   TProgressScope& operator=(const TProgressScope&) = delete;
+
+ private:
+  TProgressEvent previous_;
 };
 
 class TProtection : public TObject {
@@ -90,19 +96,28 @@ class TProtection : public TObject {
   // negative DataSize codes the whole of Source from position 0.
   void ProcessStream(TStream* source, TStream* dest, std::int64_t dataSize, TProcessAction action);
   // One complete run from a named file into another, or into itself when both
-  // names reach the same file or the destination name is blank.
+  // names reach the same file or the destination name is blank. Pipes and
+  // devices are read to their end. The destination changes only when the run
+  // succeeds (see TOutputFile); a file coded in place is replaced by its
+  // complete coded copy. Where the destination has to be written directly, a
+  // failure's message tells how many bytes were coded.
   void ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action);
   // One complete run over the bytes of a text. Encoding (every action but
   // actDecode) gives the coded bytes as text in the string format Format
   // (-1: the default); decoding first turns the text from that format back
   // into bytes and gives the coded bytes as they are.
   std::string ProcessString(const std::string& value, TProcessAction action, std::int32_t format = -1);
+  // The same run from a file that is already open into an output that is.
+  void ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAction action);
   // One complete run over a memory buffer, coded in place; returns Size.
   std::int64_t ProcessBuffer(void* buffer, std::int64_t size, TProcessAction action);
 
   static void NotifyProgress(TObject* sender, std::int64_t current, std::int64_t maximal);
 
  private:
+  void CodeInPlace(const std::string& fileName, TProcessAction action);
+  static void NoteCodedBytes(Exception& error, const std::string& fileName, std::int64_t bytes, bool inPlace);
+
   mutable TRef<TProtection> next_;
   mutable std::uint64_t nextSerial_ = 0;
 };

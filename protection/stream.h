@@ -48,40 +48,79 @@ class TMemoryStream : public TStream {
 };
 
 enum class TFileMode {
-  OpenReadShared,       // read only; others may read and write the file
+  OpenReadShared,          // read only; others may read and write the file
   OpenReadWriteExclusive,  // read and write an existing file, not shared
-  Create,               // create anew (replacing a file of that name), read and write, not shared
+  Create,                  // create, or cut an existing file to 0 once it is locked; read and write, not shared
 };
 
 class TFileStream : public TStream {
  public:
   // Raises EProtection "Cannot open file %s" or "Cannot create file %s" with
-  // the system's reason; a directory is refused.
+  // the system's reason; a directory is refused. The modes that write lock a
+  // regular file against other runs first, and a file that another run holds
+  // is refused with "%s is being coded by another process".
   TFileStream(std::string fileName, TFileMode mode);
+  // Takes an open descriptor (standard input or output, for instance) under
+  // a name for messages; Owned: close it with the stream. It is read and
+  // written sequentially from where it stands.
+  TFileStream(int handle, std::string fileName, bool owned);
   ~TFileStream() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
   void Write(const void* buffer, std::int64_t count) override;
   std::int64_t Position() const override { return position_; }
   void SetPosition(std::int64_t position) override { position_ = position < 0 ? 0 : position; }
+  // The file's size; -1 for pipes, devices and sockets, which are read to
+  // their end instead.
   std::int64_t Size() const override;
   // Devices and pipes have no size to set; there it does nothing.
   void SetSize(std::int64_t size) override;
 
   const std::string& FileName() const noexcept { return fileName_; }
   int Handle() const noexcept { return fd_; }
+  bool Regular() const noexcept { return regular_; }
+  // The permission bits of the file when it was opened.
+  unsigned Permissions() const noexcept { return permissions_; }
+  // All bytes this stream has written so far.
+  std::int64_t BytesWritten() const noexcept { return written_; }
 
  private:
-  [[noreturn]] void Fail(const char* what, int error) const;
+  void Open(TFileMode mode);
+  void Inspect(const char* failure);
+  [[noreturn]] void Fail(const char* what, int error);
+  [[noreturn]] void ReadFailure(int error) const;
+  [[noreturn]] void WriteFailure(int error) const;
 
   std::string fileName_;
   int fd_ = -1;
+  bool owned_ = true;
   bool regular_ = false;
+  // Reads and writes at Position; a descriptor taken over is read and
+  // written where it stands (an appending standard output, for one).
+  bool positional_ = false;
+  unsigned permissions_ = 0;
   std::int64_t position_ = 0;
+  std::int64_t written_ = 0;
 };
+
+// open(2) for a coding run (close-on-exec, never a controlling terminal),
+// repeated when a signal interrupts the wait for a FIFO's other end, unless a
+// cancellation is pending (ECancelled). -1 with errno on failure.
+int OpenHandle(const std::string& name, int flags);
+
+// Takes the exclusive advisory lock of the regular file Handle that Name
+// reaches. Raises EProtection "%s is being coded by another process" when
+// another run holds it or has meanwhile put another file under Name; other
+// failures with Failure ("... %s: %s", name and reason).
+void LockForCoding(int handle, const std::string& name, const char* failure);
 
 // True when both names exist and reach the same file (same device and inode),
 // whatever the spelling: "f", "./f", a symbolic or a hard link.
 bool SameFile(const std::string& a, const std::string& b) noexcept;
+
+// The file that Name finally reaches when its last component is a symbolic
+// link (followed hop by hop, also to a target that does not exist yet);
+// Name itself otherwise.
+std::string ResolveLinks(const std::string& name);
 
 }  // namespace vexo

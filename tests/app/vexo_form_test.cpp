@@ -45,6 +45,7 @@ class TFakeView : public IVexoView {
   TCursor cursor = TCursor::crDefault;
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
   bool progressShown = false;
+  std::vector<TControl> enabledDuringRun;  // buttons seen enabled while the progress was shown
 
   // Types into a control as a user would.
   void Type(TControl control, const std::string& text) { SetText(control, text); }
@@ -79,6 +80,8 @@ class TFakeView : public IVexoView {
   void SetCursor(TCursor c) override { cursor = c; }
   void ShowProgress(std::int64_t current, std::int64_t maximal) override {
     progress.emplace_back(current, maximal);
+    for (TControl button : {TControl::kbtnProceed, TControl::kbtnAbout, TControl::kbtnExit})
+      if (enabled[button]) enabledDuringRun.push_back(button);
     progressShown = true;
   }
   void HideProgress() override { progressShown = false; }
@@ -309,6 +312,22 @@ TEST_F(FormTest, ProgressIsShownWhileCodingAndPacedByTheClock) {
       {0, size}, {3 * 4096, size}, {6 * 4096, size}, {9 * 4096, size}};
   EXPECT_EQ(view.progress, expected);
   EXPECT_FALSE(view.progressShown);
+}
+
+TEST_F(FormTest, ProceedAboutAndExitAreDisabledWhileARunIsInProgress) {
+  const std::string plain = dir / "plain";
+  WriteFile(plain, Pattern(5 * 4096));
+  view.enabled[TControl::kbtnAbout] = view.enabled[TControl::kbtnExit] = true;
+  for (const std::string& input : {plain, dir / "missing"}) {
+    SCOPED_TRACE(input);
+    Fill(input, dir / "coded", "key", "Blowfish");
+    form.kbtnProceedClick();
+    EXPECT_TRUE(view.enabledDuringRun.empty());
+    EXPECT_TRUE(ProceedEnabled());
+    EXPECT_TRUE(view.enabled.at(TControl::kbtnAbout));
+    EXPECT_TRUE(view.enabled.at(TControl::kbtnExit));
+  }
+  EXPECT_FALSE(view.progress.empty());
 }
 
 }  // namespace

@@ -261,6 +261,17 @@ TEST_F(WindowTest, DialogsCarryTheirTitlesFiltersAndButtonTexts) {
     EXPECT_EQ(dialog.labelText(QFileDialog::LookIn), "Look &in");
     EXPECT_EQ(dialog.labelText(QFileDialog::FileName), "File &name");
     EXPECT_EQ(dialog.labelText(QFileDialog::FileType), "File &type");
+    // The ampersands mark mnemonics: drawn as underlines, they take no room.
+    for (const auto& [name, shown] : {std::pair{"lookInLabel", "Look in"}, std::pair{"fileNameLabel", "File name"},
+                                      std::pair{"fileTypeLabel", "File type"}}) {
+      SCOPED_TRACE(name);
+      auto* label = dialog.findChild<QLabel*>(name);
+      ASSERT_NE(label, nullptr);
+      EXPECT_NE(label->buddy(), nullptr);
+      QLabel plain(QString::fromLatin1(shown));
+      plain.setFont(label->font());
+      EXPECT_EQ(label->sizeHint().width(), plain.sizeHint().width());
+    }
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->currentText(), "All files (*.*)");

@@ -108,9 +108,13 @@ void Check(int error, const char* what) {
 
 }  // namespace
 
-TChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
-                      const TChildSetup& setup) {
+struct TRunningChild::TCaptures {
   TCapture out, err;
+};
+
+TRunningChild::TRunningChild(const std::string& program, const std::vector<std::string>& args,
+                             const TChildSetup& setup)
+    : captures_(std::make_unique<TCaptures>()) {
   TCStrings argv(Arguments(program, args));
   TCStrings envp(Environment(setup.Env));
 
@@ -123,22 +127,41 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
   Check(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID), "posix_spawnattr_setflags");
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, setup.StdinFile.c_str(), O_RDONLY, 0);
   if (setup.StdoutFile.empty())
-    posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, captures_->out.fd(), STDOUT_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.StdoutFile.c_str(), O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, captures_->err.fd(), STDERR_FILENO);
 
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.get(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   Check(error, "posix_spawn");
+  pid_ = pid;
+}
 
+TRunningChild::~TRunningChild() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+void TRunningChild::Signal(int signal) const {
+  if (pid_ >= 0) ::kill(pid_, signal);
+}
+
+TChildResult TRunningChild::Wait() {
   TChildResult result;
-  result.ExitCode = WaitChild(pid);
-  result.Out = out.Text();
-  result.Err = err.Text();
+  result.ExitCode = WaitChild(pid_);
+  pid_ = -1;
+  result.Out = captures_->out.Text();
+  result.Err = captures_->err.Text();
   return result;
+}
+
+TChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                      const TChildSetup& setup) {
+  return TRunningChild(program, args, setup).Wait();
 }
 
 TTerminalResult RunChildOnTerminal(const std::string& program, const std::vector<std::string>& args,

@@ -4,6 +4,7 @@
 // its test instead of the suite.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,24 @@ struct TChildSetup {
 // Runs Program with Args in a session of its own, without a terminal.
 TChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                       const TChildSetup& setup = {});
+
+// The same, started in the background: the test can act while it runs
+// (signal it, start a second run) and then waits for its result.
+class TRunningChild {
+ public:
+  TRunningChild(const std::string& program, const std::vector<std::string>& args, const TChildSetup& setup = {});
+  ~TRunningChild();  // kills a child that was not waited for
+  TRunningChild(const TRunningChild&) = delete;
+  TRunningChild& operator=(const TRunningChild&) = delete;
+
+  void Signal(int signal) const;
+  TChildResult Wait();
+
+ private:
+  struct TCaptures;
+  std::unique_ptr<TCaptures> captures_;
+  int pid_ = -1;
+};
 
 struct TTerminalResult {
   int ExitCode = -1;

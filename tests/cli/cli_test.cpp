@@ -163,12 +163,27 @@ TEST_F(CliTest, CodesWithTheNamedClass) {
   EXPECT_EQ(lineOf("SCOP").find("not registered"), std::string::npos) << names.Out;
 }
 
-TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
-  const auto run = Encrypt({"--algorithm", "Rijndael"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "vexo-cli: warning: unknown algorithm \"Rijndael\"; coding with Blowfish\n");
-  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Rijndael", "secret"));
-  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret"));
+// The window's names that no class implements code with Blowfish, as in the
+// window, and say so; any other name is refused, so that a typo never writes
+// a file that only "Blowfish" decrypts.
+TEST_F(CliTest, AlgorithmNamesOutsideTheRegistryAndTheWindowAreRefused) {
+  for (const std::string name : {"Rijndael", "gost"}) {
+    SCOPED_TRACE(name);
+    const auto run = Encrypt({"--algorithm", name});
+    if (CipherRegistry().FindClass(name) != nullptr) {
+      EXPECT_EQ(run.ExitCode, 0) << run.Err;
+      continue;
+    }
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "vexo-cli: Warning: \"" + name + "\" is not implemented in this version; coding with Blowfish\n");
+    EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Blowfish", "secret"));
+  }
+  std::filesystem::remove(coded_);
+  const auto typo = Encrypt({"-a", "Blowfsh"});
+  EXPECT_EQ(typo.ExitCode, 2);
+  EXPECT_NE(typo.Err.find("Unknown algorithm \"Blowfsh\"; the choices are 3Way, Blowfish, "), std::string::npos)
+      << typo.Err;
+  EXPECT_FALSE(std::filesystem::exists(coded_));
 }
 
 TEST_F(CliTest, HashOptionChoosesTheKeySetupHash) {
@@ -180,7 +195,7 @@ TEST_F(CliTest, HashOptionChoosesTheKeySetupHash) {
 
   const auto unknown = Encrypt({"--hash", "no such hash"});
   EXPECT_EQ(unknown.ExitCode, 2);
-  EXPECT_NE(unknown.Err.find("unknown hash \"no such hash\""), std::string::npos) << unknown.Err;
+  EXPECT_NE(unknown.Err.find("Unknown hash \"no such hash\""), std::string::npos) << unknown.Err;
   EXPECT_NE(unknown.Err.find("vexo-cli encrypt --help"), std::string::npos) << unknown.Err;
 }
 
@@ -237,7 +252,7 @@ TEST_F(CliTest, PassphraseSourcesThatGiveNothingFail) {
       {{"--passphrase-file", empty}, 1, "The passphrase is empty"},
       {{"--passphrase-file", dir_ / "missing.txt"}, 1, "missing.txt"},
       {{"--passphrase-env", "VEXO_TEST_UNSET"}, 1, "VEXO_TEST_UNSET is not set"},
-      {{}, 2, "no terminal"},
+      {{}, 2, "No terminal"},
       {{"--passphrase-env", "A", "--passphrase-file", empty}, 2, "not both"},
   };
   for (const auto& c : cases) {
@@ -294,13 +309,13 @@ TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
   const std::vector<TCase> cases = {
       {{"encrypt", "--passphrase-env", "K", missing, coded_}, 1, missing},
       {{"decrypt", "--passphrase-env", "K", plain_, unwritable}, 1, unwritable},
-      {{"encrypt", "--bogus", plain_, coded_}, 2, "unknown option --bogus"},
-      {{"encrypt", "-m", "xts", plain_, coded_}, 2, "unknown mode \"xts\""},
+      {{"encrypt", "--bogus", plain_, coded_}, 2, "Unknown option --bogus"},
+      {{"encrypt", "-m", "xts", plain_, coded_}, 2, "Unknown mode \"xts\""},
       {{"encrypt", plain_}, 2, "INPUT and OUTPUT"},
-      {{"hash", "-m", "cbc"}, 2, "unknown option -m"},
-      {{"frobnicate"}, 2, "unknown command"},
-      {{}, 2, "no command"},
-      {{"list", "everything"}, 2, "nothing to list"},
+      {{"hash", "-m", "cbc"}, 2, "Unknown option -m"},
+      {{"frobnicate"}, 2, "Unknown command"},
+      {{}, 2, "No command"},
+      {{"list", "everything"}, 2, "Nothing to list"},
       {{"encode"}, 2, "-f FORMAT"},
   };
   for (const auto& c : cases) {
@@ -433,6 +448,8 @@ TEST_F(CliTest, HelpAndVersion) {
     const auto run = Cli(args);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Out.find("SYNOPSIS"), std::string::npos) << run.Out;
+    for (std::size_t start = 0, end; (end = run.Out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 80u) << run.Out.substr(start, end - start);
   }
   EXPECT_NE(Cli({"encrypt", "--help"}).Out.find("--passphrase-file"), std::string::npos);
   const auto version = Cli({"--version"});
@@ -550,7 +567,7 @@ TEST_F(CliTest, DecodeRefusesTextsBeforeWritingAnything) {
   for (const std::string format : {"0", "7", "base32", "Base64"}) {
     const auto run = Cli({"encode", "-f", format, plain_});
     EXPECT_EQ(run.ExitCode, 2) << format;
-    EXPECT_NE(run.Err.find("unknown format"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Unknown format"), std::string::npos) << run.Err;
   }
   const auto missing = Cli({"decode", "-f", "hex", dir_ / "missing"});
   EXPECT_EQ(missing.ExitCode, 1);

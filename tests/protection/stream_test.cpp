@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "protection/protection.h"
@@ -31,6 +32,14 @@ std::string MessageOf(const std::function<void()>& f) {
     return e.what();
   }
   return "no error";
+}
+
+// The names in a directory, sorted: shows a temporary file left behind.
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class FileCoding : public ::testing::Test {
@@ -103,10 +112,10 @@ TEST_F(FileCoding, OpeningFailuresNameTheFileAndTheReason) {
   EXPECT_EQ(ReadFile(dir / "in"), data);
 }
 
-TEST_F(FileCoding, AFullDiskIsAnErrorNotASuccess) {
+TEST_F(FileCoding, AFullDeviceIsAnErrorThatSaysHowMuchWasWritten) {
   WriteFile(dir / "in", data);
   EXPECT_EQ(MessageOf([&] { coder->ProcessFile(dir / "in", "/dev/full", actEncode); }),
-            "Cannot write file /dev/full: No space left on device");
+            "Cannot write file /dev/full: No space left on device; 0 bytes were written to /dev/full");
 }
 
 TEST_F(FileCoding, AReadOnlyDestinationIsRefused) {
@@ -118,13 +127,19 @@ TEST_F(FileCoding, AReadOnlyDestinationIsRefused) {
             std::string::npos);
 }
 
-TEST_F(FileCoding, AFailingCoderLeavesTheDestinationCutAtTheLastByteWritten) {
+TEST_F(FileCoding, AFailedRunLeavesTheDestinationAsItWasAndNoTemporary) {
   WriteFile(dir / "in", data);
-  WriteFile(dir / "out", Pattern(30000, 9));
+  const auto old = Pattern(30000, 9);
+  WriteFile(dir / "out", old);
   auto failing = MakeRef<TRecorder>("f");
   failing->FailOnChunk = true;
   EXPECT_THROW(failing->ProcessFile(dir / "in", dir / "out", actEncode), EProtection);
-  EXPECT_EQ(std::filesystem::file_size(dir / "out"), 0u);
+  EXPECT_EQ(ReadFile(dir / "out"), old);
+  EXPECT_THROW(failing->ProcessFile(dir / "in", dir / "new", actEncode), EProtection);
+  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+  EXPECT_THROW(failing->ProcessFile(dir / "in", dir / "in", actEncode), EProtection);
+  EXPECT_EQ(ReadFile(dir / "in"), data);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"in", "out"}));
 }
 
 TEST_F(FileCoding, ASourcePast2GiBIsReadToItsLastByte) {

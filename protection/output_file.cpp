@@ -1,0 +1,182 @@
+#include "protection/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "protection/errors.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr const char* CreateFailure = "Cannot create file %s: %s";
+constexpr const char* WriteFailure = "Cannot write file %s: %s";
+
+// The errors of a directory in which no file may be created.
+bool Unwritable(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A hidden name beside the destination that still tells whose it is when a
+// killed run leaves it behind; the random part only avoids collisions,
+// O_EXCL is what makes the creation safe.
+std::string TemporaryName(const std::string& base) {
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::minstd_rand random{std::random_device{}()};
+  std::string name = "." + base.substr(0, 100) + ".vexo-";
+  for (int i = 0; i < 8; ++i) name += Letters[random() % (sizeof Letters - 1)];
+  return name;
+}
+
+}  // namespace
+
+TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source)
+    : shownName_(destName), path_(ResolveLinks(destName)), permissions_(source.Permissions() & 0777) {
+  try {
+    Open();
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+void TOutputFile::Open() {
+  const int fd = OpenHandle(path_, O_WRONLY);
+  if (fd < 0) {
+    if (errno != ENOENT || !CreateTemporary()) Fail(CreateFailure, errno);
+    return;
+  }
+  lockFd_ = fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail(CreateFailure, errno);
+  // A FIFO is written as a reader reads it; a device as it is.
+  if (!S_ISREG(st.st_mode)) return WriteDirectly(fd, false);
+  LockForCoding(fd, path_, CreateFailure);
+  permissions_ &= st.st_mode & 0777;
+  owner_ = {st.st_uid, st.st_gid};
+  if (st.st_nlink > 1) return WriteDirectly(fd, true);
+  if (CreateTemporary()) return;
+  if (!Unwritable(errno)) Fail(CreateFailure, errno);
+  WriteDirectly(fd, true);
+}
+
+TOutputFile::TOutputFile(int handle, std::string shownName)
+    : shownName_(std::move(shownName)), stream_(std::make_unique<TFileStream>(handle, shownName_, false)) {}
+
+std::unique_ptr<TOutputFile> TOutputFile::ReplacementFor(const TFileStream& file) {
+  struct stat st {};
+  if (::fstat(file.Handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) return nullptr;
+  std::unique_ptr<TOutputFile> copy(new TOutputFile());
+  copy->shownName_ = file.FileName();
+  copy->path_ = ResolveLinks(file.FileName());
+  copy->permissions_ = st.st_mode & 0777;
+  copy->owner_ = {st.st_uid, st.st_gid};
+  if (copy->CreateTemporary()) return copy;
+  if (Unwritable(errno)) return nullptr;
+  copy->Fail(CreateFailure, errno);
+}
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+void TOutputFile::Discard() noexcept {
+  if (!tempName_.empty()) {
+    ::unlinkat(dirFd_, tempName_.c_str(), 0);
+    tempName_.clear();
+  } else if (cutAtEnd_ && !committed_) {
+    // A destination written directly keeps what was written, no more: it is
+    // cut at the last byte written. A failure here cannot be reported; the
+    // failure that ended the run is.
+    try {
+      stream_->SetSize(stream_->Position());
+    } catch (const Exception&) {
+    }
+  }
+  stream_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);
+  if (dirFd_ >= 0) ::close(dirFd_);
+  lockFd_ = dirFd_ = -1;
+}
+
+// False with errno set when the directory does not allow it.
+bool TOutputFile::CreateTemporary() {
+  const std::string base = BaseOf(path_);
+  if (base.empty() || base == "." || base == "..") {
+    errno = EISDIR;
+    return false;
+  }
+  const std::string directory = DirectoryOf(path_);
+  dirFd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that may be searched and written but not read cannot be
+  // flushed; the file can still be created in it.
+  if (dirFd_ < 0 && errno == EACCES) dirFd_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(base);
+    const int fd = ::openat(dirFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      tempName_ = name;
+      stream_ = std::make_unique<TFileStream>(fd, shownName_, true);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Before any data is written, the file loses the permissions that the
+// source does not have, and its old contents go.
+void TOutputFile::WriteDirectly(int handle, bool regular) {
+  lockFd_ = -1;
+  stream_ = std::make_unique<TFileStream>(handle, shownName_, true);
+  if (!regular) return;
+  cutAtEnd_ = true;
+  if (::fchmod(handle, permissions_) != 0) Fail(CreateFailure, errno);
+  stream_->SetSize(0);
+}
+
+void TOutputFile::Commit() {
+  if (committed_) return;
+  const int fd = stream_->Handle();
+  if (tempName_.empty()) {
+    if (cutAtEnd_) {
+      stream_->SetSize(stream_->Position());
+      if (::fsync(fd) != 0) Fail(WriteFailure, errno);
+    }
+    committed_ = true;
+    return;
+  }
+  if (::fsync(fd) != 0) Fail(WriteFailure, errno);
+  // The owner stays where the process may set it; otherwise at least the
+  // group, and failing that the file is the process's own.
+  if (owner_ && ::fchown(fd, owner_->first, owner_->second) != 0) {
+    [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), owner_->second);
+  }
+  // After the owner: a change of owner may clear permission bits.
+  if (::fchmod(fd, permissions_) != 0) Fail(WriteFailure, errno);
+  if (::renameat(dirFd_, tempName_.c_str(), dirFd_, BaseOf(path_).c_str()) != 0) Fail(CreateFailure, errno);
+  tempName_.clear();
+  committed_ = true;
+  // A directory opened only for searching cannot be flushed (EBADF), nor one
+  // on a file system without that notion (EINVAL).
+  if (::fsync(dirFd_) != 0 && errno != EBADF && errno != EINVAL) Fail(WriteFailure, errno);
+}
+
+void TOutputFile::Fail(const char* what, int error) const {
+  throw EProtection(Format(what, shownName_.c_str(), std::strerror(error)));
+}
+
+}  // namespace vexo

@@ -1,0 +1,75 @@
+// The destination of a file coding run. A regular file is written under a
+// temporary name in its own directory and takes the destination's place only
+// when Commit is called, so that a failed or interrupted run leaves the
+// destination as it was and never shows a half-written file under its name.
+// Where a file cannot be replaced that way (pipes and devices; a file with
+// other hard links, which must all see the new data; a file in a directory
+// that cannot be written), the destination itself is written.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "protection/stream.h"
+
+namespace vexo {
+
+class TOutputFile : public TStream {
+ public:
+  // The output DestName for data read from Source. The output gets Source's
+  // permission bits, never more than a file it replaces had. A symbolic link
+  // is followed: the file it names is replaced, the link stays.
+  TOutputFile(const std::string& destName, const TFileStream& source);
+  // An output that is already open (standard output), written as it is.
+  TOutputFile(int handle, std::string shownName);
+  // The copy that is to replace File, which the caller holds open and locked
+  // (coding in place): file permissions and owner carry over. None when File
+  // cannot be replaced and must be coded where it is.
+  static std::unique_ptr<TOutputFile> ReplacementFor(const TFileStream& file);
+
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  // Removes the temporary file unless the output was committed.
+  ~TOutputFile() override;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override { return stream_->Read(buffer, count); }
+  void Write(const void* buffer, std::int64_t count) override { stream_->Write(buffer, count); }
+  std::int64_t Position() const override { return stream_->Position(); }
+  void SetPosition(std::int64_t position) override { stream_->SetPosition(position); }
+  std::int64_t Size() const override { return stream_->Size(); }
+  void SetSize(std::int64_t size) override { stream_->SetSize(size); }
+
+  // Puts what was written in place: the temporary file, flushed to disk and
+  // given its final permissions, is renamed over the destination and the
+  // directory is flushed. A destination written directly is cut at the last
+  // byte written and flushed.
+  void Commit();
+  // False when the destination itself is being written.
+  bool Replaces() const noexcept { return !tempName_.empty(); }
+  std::int64_t BytesWritten() const noexcept { return stream_->BytesWritten(); }
+  const std::string& FileName() const noexcept { return shownName_; }
+
+ private:
+  TOutputFile() = default;
+  void Open();
+  void Discard() noexcept;
+  bool CreateTemporary();
+  void WriteDirectly(int handle, bool regular);
+  [[noreturn]] void Fail(const char* what, int error) const;
+
+  std::string shownName_;    // the destination as the caller named it
+  std::string path_;         // the file that is replaced, links followed
+  std::unique_ptr<TFileStream> stream_;
+  int lockFd_ = -1;          // holds an existing destination locked until it is replaced
+  int dirFd_ = -1;           // the destination's directory
+  std::string tempName_;     // in dirFd_; empty once committed, or when writing directly
+  bool committed_ = false;
+  bool cutAtEnd_ = false;    // a regular destination written directly
+  mode_t permissions_ = 0600;
+  std::optional<std::pair<uid_t, gid_t>> owner_;  // the owner to keep, when replacing a file
+};
+
+}  // namespace vexo

@@ -1,0 +1,290 @@
+// vexo-cli with people's files under faults: standard input and output,
+// FIFOs, two runs at once, signals during a run, and the refusals that keep a
+// mistake from costing a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "support/temp_dir.h"
+
+namespace vexo::testing {
+namespace {
+
+const std::string CliPath = VEXO_CLI_PATH;
+using Bytes = std::vector<std::uint8_t>;
+
+TChildSetup Key(TChildSetup setup = {}) {
+  setup.Env.emplace_back("K", "secret");
+  return setup;
+}
+
+std::vector<std::string> Coding(const std::string& command, const std::string& input, const std::string& output) {
+  return {command, "-a", "Blowfish", "--passphrase-env", "K", input, output};
+}
+
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Waits until a run has its temporary file beside Output: it has opened and
+// locked what it writes and is coding.
+bool WaitForTemporary(const TempDir& dir, const std::string& output) {
+  const std::string prefix = "." + output + ".vexo-";
+  for (int i = 0; i < 20000; ++i) {
+    for (const auto& name : Names(dir))
+      if (name.starts_with(prefix)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The writing end of a FIFO, held open by the test so that a run reading it
+// waits for more.
+class TFifoWriter {
+ public:
+  explicit TFifoWriter(const std::string& name) : name_(name) { EXPECT_EQ(::mkfifo(name.c_str(), 0600), 0); }
+  ~TFifoWriter() { Close(); }
+  // Opening waits for the reader, so it happens on a thread.
+  void Open() {
+    opener_ = std::jthread([this] { fd_ = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC); });
+  }
+  void Write(const Bytes& data) {
+    if (opener_.joinable()) opener_.join();
+    ASSERT_GE(fd_, 0);
+    ASSERT_EQ(::write(fd_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  }
+  void Close() {
+    if (opener_.joinable()) opener_.join();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string name_;
+  std::jthread opener_;
+  int fd_ = -1;
+};
+
+class CliSafetyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::signal(SIGPIPE, SIG_IGN);
+    WriteFile(plain_, data_);
+    const auto reference = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
+    ASSERT_EQ(reference.ExitCode, 0) << reference.Err;
+    expected_ = ReadFile(coded_);
+    std::filesystem::remove(coded_);
+  }
+
+  TempDir dir_;
+  const std::string plain_ = dir_ / "plain.bin";
+  const std::string coded_ = dir_ / "coded.bin";
+  const Bytes data_ = Pattern(20000);
+  Bytes expected_;
+};
+
+TEST_F(CliSafetyTest, StandardInputAndOutputStreamThroughAPipeline) {
+  // Large enough that a pipe never holds it whole; the full 100 MB case is
+  // run by hand with the same command.
+  const std::string big = dir_ / "big.bin";
+  WriteFile(big, Pattern(8 << 20, 5));
+  const std::string pipeline = "cat '" + big + "' | '" + CliPath + "' encrypt -a Gost --passphrase-env K - - | '" + CliPath +
+                               "' decrypt -a Gost --passphrase-env K - - | cmp - '" + big + "'";
+  const auto run = RunChild("/bin/sh", {"-c", pipeline}, Key());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+
+  // Standard output redirected to a file gets what a named output gets.
+  WriteFile(coded_, {});
+  TChildSetup toFile = Key();
+  toFile.StdoutFile = coded_;
+  toFile.StdinFile = plain_;
+  const auto streamed = RunChild(CliPath, Coding("encrypt", "-", "-"), toFile);
+  ASSERT_EQ(streamed.ExitCode, 0) << streamed.Err;
+  EXPECT_EQ(ReadFile(coded_), expected_);
+}
+
+TEST_F(CliSafetyTest, MistakesOnTheCommandLineCostNoFile) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {Coding("encrypt", plain_, ""), "OUTPUT is blank"},
+      {Coding("encrypt", plain_, " "), "OUTPUT is blank"},
+      {Coding("decrypt", "", coded_), "INPUT is blank"},
+      {{"encrypt", "--passphrase-file", "-", "-", coded_}, "Standard input cannot give both"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const auto run = RunChild(CliPath, c.Args, Key());
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(plain_), data_);
+    EXPECT_FALSE(std::filesystem::exists(coded_));
+  }
+
+  // Coded data is not written to a terminal.
+  const auto terminal = RunChildOnTerminal(CliPath, Coding("encrypt", plain_, "-"), {});
+  EXPECT_EQ(terminal.ExitCode, 2) << terminal.Screen;
+  EXPECT_NE(terminal.Screen.find("Refusing to write coded data to a terminal"), std::string::npos) << terminal.Screen;
+
+  // No passphrase is asked for an input that cannot be read.
+  const auto missing = RunChildOnTerminal(CliPath, {"encrypt", dir_ / "missing", coded_}, {});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_EQ(missing.Screen.find("Passphrase"), std::string::npos) << missing.Screen;
+  EXPECT_NE(missing.Screen.find("Cannot open file"), std::string::npos) << missing.Screen;
+}
+
+TEST_F(CliSafetyTest, APassphraseSourceOver64KiBIsRefused) {
+  const std::string key = dir_ / "key.bin";
+  WriteFile(key, Bytes(70000, 'k'));
+  for (const auto& [args, setup] : std::vector<std::pair<std::vector<std::string>, TChildSetup>>{
+           {{"encrypt", "--passphrase-file", key, plain_, coded_}, {}},
+           {{"encrypt", "--passphrase-file", "-", plain_, coded_}, TChildSetup{key, "", {}}}}) {
+    const auto run = RunChild(CliPath, args, setup);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("is larger than 64 KiB"), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(coded_));
+  }
+}
+
+TEST_F(CliSafetyTest, ASecondRunAgainstAnOutputBeingWrittenIsRefused) {
+  const Bytes old = Pattern(3000, 9);
+  WriteFile(coded_, old);
+  TFifoWriter fifo(dir_ / "fifo");
+  fifo.Open();
+  TRunningChild first(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
+  fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
+  ASSERT_TRUE(WaitForTemporary(dir_, "coded.bin"));
+
+  const auto second = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
+  EXPECT_EQ(second.ExitCode, 1);
+  EXPECT_NE(second.Err.find(coded_ + " is being coded by another process"), std::string::npos) << second.Err;
+  EXPECT_EQ(ReadFile(coded_), old);
+
+  fifo.Write(Bytes(data_.begin() + 4096, data_.end()));
+  fifo.Close();
+  const auto done = first.Wait();
+  EXPECT_EQ(done.ExitCode, 0) << done.Err;
+  EXPECT_EQ(ReadFile(coded_), expected_);
+}
+
+TEST_F(CliSafetyTest, ASignalDuringARunLeavesTheOutputAsItWas) {
+  const Bytes old = Pattern(3000, 9);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    WriteFile(coded_, old);
+    TFifoWriter fifo(dir_ / "fifo");
+    fifo.Open();
+    TRunningChild run(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
+    fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
+    ASSERT_TRUE(WaitForTemporary(dir_, "coded.bin"));
+    run.Signal(signal);
+    const auto result = run.Wait();
+    EXPECT_EQ(result.ExitCode, 128 + signal);
+    EXPECT_EQ(result.Err, "vexo-cli: interrupted: " + coded_ + " left unchanged\n");
+    EXPECT_EQ(ReadFile(coded_), old);
+    fifo.Close();
+    std::filesystem::remove(dir_ / "fifo");
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"coded.bin", "plain.bin"}));
+  }
+}
+
+TEST_F(CliSafetyTest, ASignalWhileCodingInPlaceLeavesTheOriginal) {
+  // Large enough that the run is still coding when the signal comes.
+  const std::string big = dir_ / "big.bin";
+  const Bytes original = Pattern(64 << 20, 3);
+  WriteFile(big, original);
+  TRunningChild run(CliPath, Coding("encrypt", big, big), Key());
+  ASSERT_TRUE(WaitForTemporary(dir_, "big.bin"));
+  run.Signal(SIGTERM);
+  const auto result = run.Wait();
+  ASSERT_EQ(result.ExitCode, 128 + SIGTERM) << result.Err;
+  EXPECT_EQ(result.Err, "vexo-cli: interrupted: " + big + " left unchanged\n");
+  EXPECT_TRUE(ReadFile(big) == original);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.bin", "plain.bin"}));
+}
+
+TEST_F(CliSafetyTest, FifosAsInputAndOutput) {
+  TFifoWriter in(dir_ / "in.fifo");
+  in.Open();
+  ASSERT_EQ(::mkfifo((dir_ / "out.fifo").c_str(), 0600), 0);
+  Bytes received;
+  std::jthread reader([&] {
+    const int fd = ::open((dir_ / "out.fifo").c_str(), O_RDONLY | O_CLOEXEC);
+    std::uint8_t chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) received.insert(received.end(), chunk, chunk + n);
+    ::close(fd);
+  });
+  TRunningChild run(CliPath, Coding("encrypt", dir_ / "in.fifo", dir_ / "out.fifo"), Key());
+  in.Write(data_);
+  in.Close();
+  const auto result = run.Wait();
+  reader.join();
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(received, expected_);
+}
+
+TEST_F(CliSafetyTest, DecryptedOutputIsNoMoreReadableThanItsSource) {
+  ::chmod(plain_.c_str(), 0600);
+  ASSERT_EQ(RunChild(CliPath, Coding("encrypt", plain_, coded_), Key()).ExitCode, 0);
+  const std::string restored = dir_ / "restored.bin";
+  ASSERT_EQ(RunChild(CliPath, Coding("decrypt", coded_, restored), Key()).ExitCode, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(restored.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFile(restored), data_);
+}
+
+TEST_F(CliSafetyTest, NamesWithControlCharactersAreShownEscaped) {
+  const auto run = RunChild(CliPath, Coding("encrypt", dir_ / "x\ny\x1b", coded_), Key());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "vexo-cli: Cannot open file '" + (dir_ / "x") + "'$'\\n''y'$'\\033': No such file or directory\n");
+}
+
+TEST_F(CliSafetyTest, HashEscapesNamesAndChecksItsOwnLists) {
+  const std::string odd = dir_ / "a\nb\\c";
+  WriteFile(odd, {1, 2, 3});
+  const auto listed = RunChild(CliPath, {"hash", plain_, odd});
+  ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+  const auto second = listed.Out.find('\n') + 1;
+  EXPECT_EQ(listed.Out[second], '\\') << listed.Out;
+  EXPECT_NE(listed.Out.find("  " + (dir_ / "a\\nb\\\\c") + "\n"), std::string::npos) << listed.Out;
+  const std::string list = dir_ / "list";
+  WriteFile(list, Bytes(listed.Out.begin(), listed.Out.end()));
+
+  for (const std::string flag : {"-c", "--check"}) {
+    const auto ok = RunChild(CliPath, {"hash", flag, list});
+    EXPECT_EQ(ok.ExitCode, 0) << ok.Err;
+    EXPECT_EQ(ok.Out, plain_ + ": OK\n'" + (dir_ / "a") + "'$'\\n''b\\c': OK\n");
+  }
+
+  WriteFile(plain_, {9});
+  std::filesystem::remove(odd);
+  const auto bad = RunChild(CliPath, {"hash", "-c", list});
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_NE(bad.Out.find(plain_ + ": FAILED\n"), std::string::npos) << bad.Out;
+  EXPECT_NE(bad.Out.find(": FAILED open or read\n"), std::string::npos) << bad.Out;
+  EXPECT_NE(bad.Err.find("1 computed digest did not match"), std::string::npos) << bad.Err;
+
+  WriteFile(list, {'x', '\n'});
+  const auto malformed = RunChild(CliPath, {"hash", "-c", list});
+  EXPECT_EQ(malformed.ExitCode, 1);
+  EXPECT_NE(malformed.Err.find("No properly formatted digest lines"), std::string::npos) << malformed.Err;
+}
+
+}  // namespace
+}  // namespace vexo::testing

@@ -1,0 +1,364 @@
+// File coding under faults: two runs against one file, runs that fail or are
+// cancelled part-way, a full file system, pipes and FIFOs, and the
+// permissions and owner of what is written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "protection/cancel.h"
+#include "protection/protection.h"
+#include "support/recorder.h"
+#include "support/temp_dir.h"
+
+namespace vexo {
+namespace {
+
+using testing::Pattern;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::TRecorder;
+using testing::WriteFile;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Shifted(Bytes data, int by = 1) {
+  for (auto& b : data) b = static_cast<std::uint8_t>(b + by);
+  return data;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EProtection& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned ModeOf(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return st.st_mode & 07777;
+}
+
+// A coder that refuses the chunk after the first Good ones.
+class TFailingAfter : public TRecorder {
+ public:
+  explicit TFailingAfter(int good) : TRecorder("failing"), good_(good) {}
+  void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) override {
+    if (good_-- <= 0) throw EProtection("chunk refused");
+    TRecorder::ProcessChunk(buffer, size, action);
+  }
+
+ private:
+  int good_;
+};
+
+// Runs Action once, from inside the first progress report after a chunk.
+class TDuringRun {
+ public:
+  explicit TDuringRun(std::function<void()> action)
+      : scope_([this, action = std::move(action)](TObject*, std::int64_t current, std::int64_t) {
+          if (current > 0 && !done_) {
+            done_ = true;
+            action();
+          }
+        }) {}
+
+ private:
+  bool done_ = false;
+  TProgressScope scope_;
+};
+
+class SafeFileCoding : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir / "in", data); }
+  void TearDown() override { ClearCancel(); }
+
+  TempDir dir;
+  TRef<TRecorder> coder = MakeRef<TRecorder>("r");
+  Bytes data = Pattern(10000);
+};
+
+TEST_F(SafeFileCoding, ASecondRunAgainstAFileBeingCodedIsRefusedAndChangesNothing) {
+  struct TCase {
+    std::string firstSource, firstDest, secondSource, secondDest;
+  };
+  const std::vector<TCase> cases = {
+      {"f", "f", "g", "f"},  // the first codes f in place, the second writes it as its output
+      {"f", "o", "o", "o"},  // the first writes o, the second codes it in place
+      {"f", "o", "g", "o"},  // both write o
+      {"f", "f", "f", "f"},  // both code f in place
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstSource + ">" + c.firstDest + " while " + c.secondSource + ">" + c.secondDest);
+    WriteFile(dir / "f", data);
+    WriteFile(dir / "g", Pattern(5000, 7));
+    WriteFile(dir / "o", Pattern(20000, 3));
+    std::string second;
+    {
+      TDuringRun during([&] {
+        second = MessageOf([&] { MakeRef<TRecorder>("second")->ProcessFile(dir / c.secondSource, dir / c.secondDest, actEncode); });
+      });
+      coder->ProcessFile(dir / c.firstSource, dir / c.firstDest, actEncode);
+    }
+    EXPECT_EQ(second, (dir / c.secondDest) + " is being coded by another process");
+    EXPECT_EQ(ReadFile(dir / c.firstDest), Shifted(data));
+    EXPECT_EQ(ReadFile(dir / "g"), Pattern(5000, 7));
+  }
+}
+
+TEST_F(SafeFileCoding, CodingInPlaceReplacesTheFileALinkNamesAndKeepsItsPermissions) {
+  ASSERT_EQ(::chmod((dir / "in").c_str(), 0640), 0);
+  std::filesystem::create_symlink("in", dir / "link");
+  coder->ProcessFile(dir / "link", dir / "link", actEncode);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(ReadFile(dir / "in"), Shifted(data));
+  EXPECT_EQ(ModeOf(dir / "in"), 0640u);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in", "link"}));
+}
+
+TEST_F(SafeFileCoding, TheOutputTakesTheSourcesPermissionsNeverWider) {
+  struct TCase {
+    unsigned source;
+    std::optional<unsigned> existing;
+    unsigned expected;
+  };
+  const std::vector<TCase> cases = {
+      {0600, std::nullopt, 0600}, {0644, std::nullopt, 0644}, {0640, 0600, 0600}, {0600, 0666, 0600}, {0444, std::nullopt, 0444},
+  };
+  const mode_t savedMask = ::umask(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::filesystem::remove(dir / "out");
+    if (c.existing) {
+      WriteFile(dir / "out", {1, 2, 3});
+      ASSERT_EQ(::chmod((dir / "out").c_str(), *c.existing), 0);
+    }
+    ASSERT_EQ(::chmod((dir / "in").c_str(), c.source), 0);
+    coder->ProcessFile(dir / "in", dir / "out", actEncode);
+    EXPECT_EQ(ModeOf(dir / "out"), c.expected);
+    EXPECT_EQ(ReadFile(dir / "out"), Shifted(data));
+  }
+  ::umask(savedMask);
+}
+
+TEST_F(SafeFileCoding, CodingInPlaceKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+  ASSERT_EQ(::chown((dir / "in").c_str(), 1234, 4321), 0);
+  coder->ProcessFile(dir / "in", "", actEncode);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "in").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 4321u);
+}
+
+TEST_F(SafeFileCoding, AHardLinkedFileIsCodedWhereItIsAndAFailureSaysHowFar) {
+  std::filesystem::create_hard_link(dir / "in", dir / "hard");
+  coder->ProcessFile(dir / "in", dir / "in", actEncode);
+  EXPECT_EQ(ReadFile(dir / "hard"), Shifted(data));
+
+  auto failing = MakeRef<TFailingAfter>(2);
+  EXPECT_EQ(MessageOf([&] { failing->ProcessFile(dir / "in", "", actEncode); }),
+            "chunk refused; " + (dir / "in") + " was coded in place up to byte 8192, the rest is as it was");
+  Bytes expected = Shifted(data);
+  for (std::size_t i = 0; i < 8192; ++i) ++expected[i];
+  EXPECT_EQ(ReadFile(dir / "hard"), expected);
+}
+
+TEST_F(SafeFileCoding, CancellingStopsAtTheNextChunk) {
+  const Bytes old = Pattern(300, 5);
+  WriteFile(dir / "out", old);
+  {
+    TDuringRun during([] { RequestCancel(SIGINT); });
+    try {
+      coder->ProcessFile(dir / "in", dir / "out", actEncode);
+      ADD_FAILURE() << "not cancelled";
+    } catch (const ECancelled& e) {
+      EXPECT_EQ(e.Signal, SIGINT);
+      EXPECT_TRUE(e.OutputUnchanged);
+    }
+  }
+  EXPECT_EQ(coder->chunks.size(), 1u);
+  EXPECT_EQ(ReadFile(dir / "out"), old);
+  EXPECT_EQ(ReadFile(dir / "in"), data);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in", "out"}));
+
+  // Coded where it is, the file holds the chunk that was coded, and says so.
+  ClearCancel();
+  std::filesystem::create_hard_link(dir / "in", dir / "hard");
+  TDuringRun during([] { RequestCancel(SIGTERM); });
+  try {
+    coder->ProcessFile(dir / "in", "", actEncode);
+    ADD_FAILURE() << "not cancelled";
+  } catch (const ECancelled& e) {
+    EXPECT_FALSE(e.OutputUnchanged);
+    EXPECT_NE(std::string(e.what()).find("coded in place up to byte 4096"), std::string::npos) << e.what();
+  }
+}
+
+// A tmpfs of 64 KiB in the test's directory, unmounted afterwards.
+class TSmallFileSystem {
+ public:
+  explicit TSmallFileSystem(std::string folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directory(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~TSmallFileSystem() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(SafeFileCoding, AFullFileSystemLeavesTheOldOutputAndTheOriginalAsTheyWere) {
+  const std::string small = dir / "small";
+  TSmallFileSystem fs(small);
+  if (!fs.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(errno);
+  const Bytes old = Pattern(20000, 4), big = Pattern(100000, 6);
+  WriteFile(small + "/out", old);
+  WriteFile(dir / "big", big);
+  EXPECT_EQ(MessageOf([&] { coder->ProcessFile(dir / "big", small + "/out", actEncode); }),
+            "Cannot write file " + small + "/out: No space left on device");
+  EXPECT_EQ(ReadFile(small + "/out"), old);
+
+  // Its coded copy does not fit beside a file of 40000 bytes.
+  const Bytes original = Pattern(40000, 8);
+  WriteFile(small + "/f", original);
+  EXPECT_NE(MessageOf([&] { coder->ProcessFile(small + "/f", small + "/f", actEncode); }).find("No space left on device"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(small + "/f"), original);
+  EXPECT_EQ(Names(small), (std::vector<std::string>{"f", "out"}));
+}
+
+// Writes Data into the FIFO or pipe end Name/Fd from a thread of its own.
+std::jthread Feed(const std::string& fifo, Bytes data) {
+  return std::jthread([fifo, data = std::move(data)] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    for (std::size_t done = 0; done < data.size();) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+}
+
+Bytes Drain(int fd) {
+  Bytes all;
+  std::uint8_t chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) all.insert(all.end(), chunk, chunk + n);
+  return all;
+}
+
+TEST_F(SafeFileCoding, FifoInputIsReadToItsEndWithoutAMaximum) {
+  const Bytes big = Pattern(300000, 2);  // more than a pipe holds
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::vector<std::int64_t> maxima;
+  std::int64_t last = 0;
+  {
+    auto writer = Feed(dir / "fifo", big);
+    TProgressScope scope([&](TObject*, std::int64_t current, std::int64_t maximal) {
+      maxima.push_back(maximal);
+      if (maximal != 0) last = current;
+    });
+    coder->ProcessFile(dir / "fifo", dir / "out", actEncode);
+  }
+  EXPECT_EQ(ReadFile(dir / "out"), Shifted(big));
+  EXPECT_EQ(last, static_cast<std::int64_t>(big.size()));
+  EXPECT_EQ(maxima.back(), 0);
+  maxima.pop_back();
+  EXPECT_TRUE(std::all_of(maxima.begin(), maxima.end(), [](std::int64_t m) { return m == -1; }));
+
+  coder->ProcessFile("/dev/null", dir / "out", actEncode);
+  EXPECT_EQ(ReadFile(dir / "out"), Bytes());
+  EXPECT_EQ(MessageOf([&] { coder->ProcessFile(dir / "fifo", dir / "fifo", actEncode); }),
+            "Cannot open file " + (dir / "fifo") + ": a pipe is not coded in place");
+}
+
+TEST_F(SafeFileCoding, FifoOutputIsWrittenForItsReader) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  Bytes received;
+  {
+    std::jthread reader([&] {
+      const int fd = ::open((dir / "fifo").c_str(), O_RDONLY | O_CLOEXEC);
+      received = Drain(fd);
+      ::close(fd);
+    });
+    coder->ProcessFile(dir / "in", dir / "fifo", actEncode);
+  }
+  EXPECT_EQ(received, Shifted(data));
+}
+
+TEST_F(SafeFileCoding, OpenPipesCodeAsInputAndAsOutput) {
+  const Bytes big = Pattern(200000, 3);
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  Bytes received;
+  {
+    std::jthread writer([&] {
+      for (std::size_t done = 0; done < big.size();) done += static_cast<std::size_t>(::write(in[1], big.data() + done, big.size() - done));
+      ::close(in[1]);
+    });
+    std::jthread reader([&] { received = Drain(out[0]); });
+    TFileStream source(in[0], "standard input", true);
+    EXPECT_EQ(source.Size(), -1);
+    {
+      TOutputFile dest(out[1], "standard output");
+      coder->ProcessFile(source, dest, actEncode);
+    }
+    ::close(out[1]);
+  }
+  ::close(out[0]);
+  EXPECT_EQ(received, Shifted(big));
+}
+
+TEST_F(SafeFileCoding, CalcWithOneNameForBothHoldsTheFileExclusively) {
+  {
+    TFileStream holder(dir / "in", TFileMode::OpenReadWriteExclusive);
+    EXPECT_EQ(MessageOf([&] { coder->ProcessFile(dir / "in", dir / "in", actCalc); }),
+              (dir / "in") + " is being coded by another process");
+    coder->ProcessFile(dir / "in", "", actCalc);
+    coder->ProcessFile(dir / "in", dir / "out", actCalc);
+  }
+  coder->ProcessFile(dir / "in", dir / "in", actCalc);
+  EXPECT_EQ(coder->chunks, (std::vector<std::int64_t>{4096, 4096, 1808, 4096, 4096, 1808, 4096, 4096, 1808}));
+  EXPECT_EQ(ReadFile(dir / "in"), data);
+}
+
+TEST(ProgressScopeTest, PutsThePreviousReceiverBack) {
+  std::vector<int> seen;
+  {
+    TProgressScope outer([&](TObject*, std::int64_t, std::int64_t) { seen.push_back(1); });
+    {
+      TProgressScope inner([&](TObject*, std::int64_t, std::int64_t) { seen.push_back(2); });
+      TProtection::NotifyProgress(nullptr, 0, 0);
+    }
+    TProtection::NotifyProgress(nullptr, 0, 0);
+  }
+  EXPECT_FALSE(ProgressCallback);
+  EXPECT_EQ(seen, (std::vector<int>{2, 1}));
+}
+
+}  // namespace
+}  // namespace vexo
