@@ -1,8 +1,10 @@
 #include "hash/hash_registry.h"
 
+#include "hash/checksums.h"
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
+#include "hash/sapphire.h"
 #include "hash/sha.h"
 #include "protection/support.h"
 
@@ -31,6 +33,18 @@ void InitHashFramework() {
   registry.Register(&THash_RipeMD160::StaticClass(), "Ripe Message Digest 160", "Hash");
   registry.Register(&THash_RipeMD256::StaticClass(), "Ripe Message Digest 256", "Hash");
   registry.Register(&THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", "Hash");
+  registry.Register(&THash_Sapphire128::StaticClass(), "Sapphire II-128", "Hash");
+  registry.Register(&THash_Sapphire160::StaticClass(), "Sapphire II-160", "Hash");
+  registry.Register(&THash_Sapphire192::StaticClass(), "Sapphire II-192", "Hash");
+  registry.Register(&THash_Sapphire224::StaticClass(), "Sapphire II-224", "Hash");
+  registry.Register(&THash_Sapphire256::StaticClass(), "Sapphire II-256", "Hash");
+  registry.Register(&THash_Sapphire288::StaticClass(), "Sapphire II-288", "Hash");
+  registry.Register(&THash_Sapphire320::StaticClass(), "Sapphire II-320", "Hash");
+  registry.Register(&THash_XOR16::StaticClass(), "XOR-16", "Checksum");
+  registry.Register(&THash_XOR32::StaticClass(), "XOR-32", "Checksum");
+  registry.Register(&THash_CRC16_CCITT::StaticClass(), "CRC-16 CCITT", "Checksum");
+  registry.Register(&Thash_CRC16_Standard::StaticClass(), "CRC-16 Standard", "Checksum");
+  registry.Register(&THash_CRC32::StaticClass(), "CRC-32", "Checksum");
 }
 
 void DoneHashFramework() { processRegistry.Destroy(); }
