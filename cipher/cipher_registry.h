@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cipher/cipher.h"
-#include "hash/registry.h"
+#include "protection/class_registry.h"
 
 namespace vexo {
 

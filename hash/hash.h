@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "protection/object.h"
 #include "protection/protection.h"
@@ -29,6 +30,21 @@ template <class T>
 THash* NewHash(TProtection* next) {
   return new T(next);
 }
+
+// The class-level answers of a concrete hash class, set by name:
+//
+//   static const THashClass info = MakeHashClass<THash_Example>(
+//       {.Name = "THash_Example", .DigestSize = 16, .KnownAnswer = KnownAnswerExample});
+struct THashTraits {
+  std::string_view Name;
+  std::int32_t DigestSize = 0;
+  const std::uint8_t* KnownAnswer = nullptr;  // DigestSize bytes: the digest of TestPattern
+  const THashClass* Parent = nullptr;         // none: THash
+};
+
+// The descriptor of concrete class T from its traits, with T's factory.
+template <class T>
+THashClass MakeHashClass(const THashTraits& traits);
 
 class THash : public TProtection {
  public:
@@ -64,5 +80,16 @@ class THash : public TProtection {
   void ReplaceByDigests(std::uint8_t* data, std::int64_t size);
   void XorWithKeyStream(std::uint8_t* data, std::int64_t size);
 };
+
+template <class T>
+THashClass MakeHashClass(const THashTraits& traits) {
+  THashClass cls;
+  cls.Name = traits.Name;
+  cls.Parent = traits.Parent != nullptr ? traits.Parent : &THash::StaticClass();
+  cls.DigestSize = traits.DigestSize;
+  cls.KnownAnswer = traits.KnownAnswer;
+  cls.Factory = NewHash<T>;
+  return cls;
+}
 
 }  // namespace vexo

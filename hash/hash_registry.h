@@ -3,7 +3,7 @@
 #pragma once
 
 #include "hash/hash.h"
-#include "hash/registry.h"
+#include "protection/class_registry.h"
 
 namespace vexo {
 

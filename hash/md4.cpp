@@ -24,19 +24,15 @@ constexpr std::uint32_t K3 = 0x6ED9EBA1;  // 2^30 * sqrt(3)
 }  // namespace
 
 const THashClass& THash_MD4::StaticClass() noexcept {
-  static const THashClass info{{"THash_MD4", &THash::StaticClass()}, 16, KnownAnswerMD4, &NewHash<THash_MD4>};
+  static const THashClass info = MakeHashClass<THash_MD4>(
+      {.Name = "THash_MD4", .DigestSize = 16, .KnownAnswer = KnownAnswerMD4});
   return info;
 }
 
-THash_MD4::~THash_MD4() {
-  SecureZero(State, sizeof State);
-  SecureZero(Block, sizeof Block);
-  ByteCount = 0;
-}
+THash_MD4::~THash_MD4() { SecureZero(State, sizeof State); }
 
 void THash_MD4::StartWith(const std::uint32_t (&initial)[10]) {
-  ByteCount = 0;
-  std::memset(Block, 0, sizeof Block);
+  RestartBlocks();
   std::memcpy(State, initial, sizeof State);
   NotifyChain(true);
 }
@@ -44,50 +40,6 @@ void THash_MD4::StartWith(const std::uint32_t (&initial)[10]) {
 void THash_MD4::Start() { StartWith(CommonInitialState); }
 
 std::uint8_t* THash_MD4::DigestBytes() noexcept { return reinterpret_cast<std::uint8_t*>(State); }
-
-void THash_MD4::Feed(const void* data, std::int64_t size) {
-  if (size <= 0) return;
-  auto* p = static_cast<const std::uint8_t*>(data);
-  const auto filled = static_cast<std::int64_t>(ByteCount % BlockSize);
-  ByteCount += static_cast<std::uint64_t>(size);
-  if (filled > 0) {
-    const std::int64_t room = BlockSize - filled;
-    if (size < room) {
-      std::memcpy(Block + filled, p, static_cast<std::size_t>(size));
-      return;
-    }
-    std::memcpy(Block + filled, p, static_cast<std::size_t>(room));
-    Transform(Block);
-    p += room;
-    size -= room;
-  }
-  // Whole blocks are compressed where they lie; only the rest is buffered.
-  if (size >= BlockSize) {
-    const auto blocks = static_cast<std::size_t>(size / BlockSize);
-    TransformBlocks(p, blocks);
-    p += blocks * BlockSize;
-    size -= static_cast<std::int64_t>(blocks) * BlockSize;
-  }
-  if (size > 0) std::memcpy(Block, p, static_cast<std::size_t>(size));
-}
-
-void THash_MD4::PadAndCompress(bool bigEndianLength) {
-  auto i = static_cast<std::size_t>(ByteCount % BlockSize);
-  Block[i++] = 0x80;
-  if (i > BlockSize - 8) {
-    std::memset(Block + i, 0, BlockSize - i);
-    Transform(Block);
-    i = 0;
-  }
-  std::memset(Block + i, 0, BlockSize - i);
-  const std::uint64_t bits = ByteCount * 8;
-  if (bigEndianLength)
-    StoreBE64(Block + BlockSize - 8, bits);
-  else
-    StoreLE64(Block + BlockSize - 8, bits);
-  Transform(Block);
-  SecureZero(Block, sizeof Block);
-}
 
 void THash_MD4::Finish() {
   PadAndCompress(false);

@@ -1,39 +1,36 @@
-// THash_MD4 carries the block machinery of the MD4 family: a 64-byte input
-// block, a byte counter, MD-style padding with a 64-bit length field, and the
-// virtual Transform that compresses one block into the chaining state. The
-// other members (MD5, the RIPEMD and SHA classes, Tiger) replace Transform
-// and, where their algorithm needs it, Start and Finish.
+// THash_MD4 is the MD4 family's base: the 64-byte block buffering with 0x80
+// padding and the 64-bit length field, the ten-word chaining state that is
+// also the digest storage, and the virtual Transform that compresses one
+// block into it. The other members (MD5, the RIPEMD and SHA classes, Tiger)
+// replace Transform and, where their algorithm needs it, Start and Finish.
 #pragma once
 
 #include <cstdint>
 
-#include "hash/hash.h"
+#include "hash/block_hash.h"
 
 namespace vexo {
 
-class THash_MD4 : public THash {
+class THash_MD4 : public THashBlocks<64> {
  public:
-  explicit THash_MD4(TProtection* next = nullptr) : THash(next) {}
+  explicit THash_MD4(TProtection* next = nullptr) : THashBlocks(next) {}
   ~THash_MD4() override;
 
   static const THashClass& StaticClass() noexcept;
   const THashClass& ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  void Feed(const void* data, std::int64_t size) override;
   void Finish() override;
   // The chaining state itself: the digest is its first DigestSize bytes.
   std::uint8_t* DigestBytes() noexcept override;
 
   // Compresses one 64-byte block, anywhere in memory, into State.
-  virtual void Transform(const std::uint8_t* block);
+  void Transform(const std::uint8_t* block) override;
 
  protected:
   // Compresses Count consecutive blocks; a member overrides it to keep the
   // compression inline across blocks.
-  virtual void TransformBlocks(const std::uint8_t* data, std::size_t count);
-
-  static constexpr std::int64_t BlockSize = 64;
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 
   // The initial chaining values of the MD4 family (MD4, MD5, RIPEMD-128,
   // -160 and -320, SHA and SHA-1 each use a prefix of them).
@@ -42,15 +39,10 @@ class THash_MD4 : public THash {
 
   // Resets the counter, the block and the state, then NotifyChain(true).
   void StartWith(const std::uint32_t (&initial)[10]);
-  // The padding: 0x80, zeros, and the bit length in the last eight bytes of
-  // the block (least significant byte first unless BigEndianLength), then
-  // the last Transform; the block is cleared afterwards.
-  void PadAndCompress(bool bigEndianLength);
+  // The family's padding: 0x80, zeros and the bit length, least significant
+  // byte first unless BigEndianLength.
+  void PadAndCompress(bool bigEndianLength) { THashBlocks::PadAndCompress(0x80, bigEndianLength); }
 
-  // Bytes fed since Start. Counted in 64 bits, so the length field is the
-  // exact bit length at every size the published algorithms define.
-  std::uint64_t ByteCount = 0;
-  std::uint8_t Block[BlockSize] = {};
   std::uint32_t State[10] = {};
 };
 

@@ -50,7 +50,8 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { retu
 }  // namespace
 
 const THashClass& THash_MD5::StaticClass() noexcept {
-  static const THashClass info{{"THash_MD5", &THash_MD4::StaticClass()}, 16, KnownAnswerMD5, &NewHash<THash_MD5>};
+  static const THashClass info = MakeHashClass<THash_MD5>(
+      {.Name = "THash_MD5", .DigestSize = 16, .KnownAnswer = KnownAnswerMD5, .Parent = &THash_MD4::StaticClass()});
   return info;
 }
 

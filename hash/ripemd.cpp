@@ -419,26 +419,34 @@ __attribute__((always_inline)) inline void Right5Round5(std::uint32_t& a, std::u
 }  // namespace
 
 const THashClass& THash_RipeMD128::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_RipeMD128", &THash_MD4::StaticClass()}, 16, KnownAnswerRipeMD128, &NewHash<THash_RipeMD128>};
+  static const THashClass info = MakeHashClass<THash_RipeMD128>({.Name = "THash_RipeMD128",
+                                                                 .DigestSize = 16,
+                                                                 .KnownAnswer = KnownAnswerRipeMD128,
+                                                                 .Parent = &THash_MD4::StaticClass()});
   return info;
 }
 
 const THashClass& THash_RipeMD160::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_RipeMD160", &THash_MD4::StaticClass()}, 20, KnownAnswerRipeMD160, &NewHash<THash_RipeMD160>};
+  static const THashClass info = MakeHashClass<THash_RipeMD160>({.Name = "THash_RipeMD160",
+                                                                 .DigestSize = 20,
+                                                                 .KnownAnswer = KnownAnswerRipeMD160,
+                                                                 .Parent = &THash_MD4::StaticClass()});
   return info;
 }
 
 const THashClass& THash_RipeMD256::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_RipeMD256", &THash_MD4::StaticClass()}, 32, KnownAnswerRipeMD256, &NewHash<THash_RipeMD256>};
+  static const THashClass info = MakeHashClass<THash_RipeMD256>({.Name = "THash_RipeMD256",
+                                                                 .DigestSize = 32,
+                                                                 .KnownAnswer = KnownAnswerRipeMD256,
+                                                                 .Parent = &THash_MD4::StaticClass()});
   return info;
 }
 
 const THashClass& THash_RipeMD320::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_RipeMD320", &THash_MD4::StaticClass()}, 40, KnownAnswerRipeMD320, &NewHash<THash_RipeMD320>};
+  static const THashClass info = MakeHashClass<THash_RipeMD320>({.Name = "THash_RipeMD320",
+                                                                 .DigestSize = 40,
+                                                                 .KnownAnswer = KnownAnswerRipeMD320,
+                                                                 .Parent = &THash_MD4::StaticClass()});
   return info;
 }
 

@@ -70,12 +70,16 @@ void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) no
 TShaScheduleProc ShaSchedule = ShaScheduleBSwap;
 
 const THashClass& THash_SHA::StaticClass() noexcept {
-  static const THashClass info{{"THash_SHA", &THash_RipeMD160::StaticClass()}, 20, KnownAnswerSHA, &NewHash<THash_SHA>};
+  static const THashClass info = MakeHashClass<THash_SHA>({.Name = "THash_SHA",
+                                                           .DigestSize = 20,
+                                                           .KnownAnswer = KnownAnswerSHA,
+                                                           .Parent = &THash_RipeMD160::StaticClass()});
   return info;
 }
 
 const THashClass& THash_SHA1::StaticClass() noexcept {
-  static const THashClass info{{"THash_SHA1", &THash_SHA::StaticClass()}, 20, KnownAnswerSHA1, &NewHash<THash_SHA1>};
+  static const THashClass info = MakeHashClass<THash_SHA1>(
+      {.Name = "THash_SHA1", .DigestSize = 20, .KnownAnswer = KnownAnswerSHA1, .Parent = &THash_SHA::StaticClass()});
   return info;
 }
 

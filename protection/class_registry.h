@@ -1,4 +1,4 @@
-// The class registry scheme shared by the hash and the cipher registry: an
+// The class registry scheme shared by the hash, cipher and format registries: an
 // ordered list of entries, each an entry text Name "=" Description and a
 // class descriptor. The list keeps registration order and holds at most one
 // entry per class. Lookups never fail: a name that is not found yields none,

@@ -1,0 +1,114 @@
+// THashBlocks: the block buffering shared by the block hashes. It counts the
+// bytes fed since Start in 64 bits, keeps the partial input block, hands
+// whole blocks of the caller's data to the class's compression where they
+// lie, and pads the last block with a marker byte and the 64-bit bit length.
+// A class supplies its chaining state, TransformBlocks, Start, Finish and
+// DigestBytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "hash/hash.h"
+#include "protection/bytes.h"
+
+namespace vexo {
+
+template <std::int64_t BlockBytes>
+class THashBlocks : public THash {
+  static_assert(BlockBytes >= 16, "the padding needs room for the 8-byte length and its marker");
+
+ public:
+  void Feed(const void* data, std::int64_t size) override;
+
+  // Compresses one block, anywhere in memory. The buffered blocks (a filled
+  // partial block, the padding) go through it; a class whose single-block
+  // compression is a separate routine overrides it.
+  virtual void Transform(const std::uint8_t* block) { TransformBlocks(block, 1); }
+
+ protected:
+  explicit THashBlocks(TProtection* next) : THash(next) {}
+  ~THashBlocks() override {
+    SecureZero(Block, sizeof Block);
+    ByteCount = 0;
+  }
+
+  static constexpr std::int64_t BlockSize = BlockBytes;
+
+  // Compresses Count consecutive blocks from Data into the chaining state.
+  virtual void TransformBlocks(const std::uint8_t* data, std::size_t count) = 0;
+
+  // Back to no bytes fed: the counter and the block buffer (Start's part).
+  void RestartBlocks() noexcept {
+    ByteCount = 0;
+    std::memset(Block, 0, sizeof Block);
+  }
+
+  // The marker byte after the data, zeros, the Trailer bytes, and the bit
+  // length in the last eight bytes of the block, then the last compression;
+  // a second block follows when the first has no room left. The block is
+  // cleared afterwards.
+  void PadAndCompress(std::uint8_t marker, bool bigEndianLength, std::span<const std::uint8_t> trailer = {});
+
+  // Bytes fed since Start. Counted in 64 bits, so the length field is the
+  // exact bit length at every size the published algorithms define.
+  std::uint64_t ByteCount = 0;
+  std::uint8_t Block[BlockBytes] = {};
+
+ private:
+  std::size_t Filled() const noexcept { return static_cast<std::size_t>(ByteCount % BlockBytes); }
+};
+
+template <std::int64_t BlockBytes>
+void THashBlocks<BlockBytes>::Feed(const void* data, std::int64_t size) {
+  if (size <= 0) return;
+  auto* p = static_cast<const std::uint8_t*>(data);
+  const auto filled = static_cast<std::int64_t>(Filled());
+  ByteCount += static_cast<std::uint64_t>(size);
+  if (filled > 0) {
+    const std::int64_t room = BlockSize - filled;
+    if (size < room) {
+      std::memcpy(Block + filled, p, static_cast<std::size_t>(size));
+      return;
+    }
+    std::memcpy(Block + filled, p, static_cast<std::size_t>(room));
+    Transform(Block);
+    p += room;
+    size -= room;
+  }
+  // Whole blocks are compressed where they lie; only the rest is buffered.
+  if (size >= BlockSize) {
+    const auto blocks = static_cast<std::size_t>(size / BlockSize);
+    TransformBlocks(p, blocks);
+    p += blocks * BlockSize;
+    size -= static_cast<std::int64_t>(blocks) * BlockSize;
+  }
+  if (size > 0) std::memcpy(Block, p, static_cast<std::size_t>(size));
+}
+
+template <std::int64_t BlockBytes>
+void THashBlocks<BlockBytes>::PadAndCompress(std::uint8_t marker, bool bigEndianLength,
+                                             std::span<const std::uint8_t> trailer) {
+  constexpr std::size_t lengthBytes = 8;
+  const std::size_t tail = trailer.size() + lengthBytes;
+  std::size_t i = Filled();
+  Block[i++] = marker;
+  if (i > BlockBytes - tail) {
+    std::memset(Block + i, 0, BlockBytes - i);
+    Transform(Block);
+    i = 0;
+  }
+  std::memset(Block + i, 0, BlockBytes - i);
+  if (!trailer.empty()) std::memcpy(Block + BlockBytes - tail, trailer.data(), trailer.size());
+  const std::uint64_t bits = ByteCount * 8;
+  if (bigEndianLength)
+    StoreBE64(Block + BlockBytes - lengthBytes, bits);
+  else
+    StoreLE64(Block + BlockBytes - lengthBytes, bits);
+  Transform(Block);
+  SecureZero(Block, sizeof Block);
+}
+
+}  // namespace vexo
