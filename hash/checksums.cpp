@@ -32,20 +32,20 @@ constexpr std::array<std::uint16_t, 256> MakeCcittTable() {
 constexpr auto CcittTable = MakeCcittTable();
 static_assert(CcittTable[1] == 0x1021 && CcittTable[2] == 0x2042 && CcittTable[255] == 0x1EF0);
 
-const auto* Bytes(const void* data) noexcept { return static_cast<const std::uint8_t*>(data); }
+const auto *Bytes(const void *data) noexcept { return static_cast<const std::uint8_t *>(data); }
 
 }  // namespace
 
-const THashClass& TChecksum::StaticClass() noexcept {
+const THashClass &TChecksum::StaticClass() noexcept {
   static const THashClass info{{"TChecksum", &THash::StaticClass()}, 0, TestPattern.data(), nullptr};
   return info;
 }
 
 // XOR-16
 
-const THashClass& THash_XOR16::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_XOR16", &TChecksum::StaticClass()}, 2, KnownAnswerXOR16, &NewHash<THash_XOR16>};
+const THashClass &THash_XOR16::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_XOR16>(
+      {.Name = "THash_XOR16", .DigestSize = 2, .KnownAnswer = KnownAnswerXOR16, .Parent = &TChecksum::StaticClass()});
   return info;
 }
 
@@ -63,9 +63,9 @@ void THash_XOR16::Start() { StartWith(0); }
 
 // Each Feed works on a copy of the register, so data that is the register
 // itself (the coding actions feed the digest back) is read as it was.
-void THash_XOR16::Feed(const void* data, std::int64_t size) {
+void THash_XOR16::Feed(const void *data, std::int64_t size) {
   if (data == nullptr || size <= 0) return;
-  const std::uint8_t* p = Bytes(data);
+  const std::uint8_t *p = Bytes(data);
   std::uint16_t r = Value();
   for (std::int64_t i = 0; i < size; ++i) r = static_cast<std::uint16_t>(std::rotl(r, 5) ^ p[i]);
   SetValue(r);
@@ -73,9 +73,9 @@ void THash_XOR16::Feed(const void* data, std::int64_t size) {
 
 // XOR-32
 
-const THashClass& THash_XOR32::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_XOR32", &TChecksum::StaticClass()}, 4, KnownAnswerXOR32, &NewHash<THash_XOR32>};
+const THashClass &THash_XOR32::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_XOR32>(
+      {.Name = "THash_XOR32", .DigestSize = 4, .KnownAnswer = KnownAnswerXOR32, .Parent = &TChecksum::StaticClass()});
   return info;
 }
 
@@ -91,9 +91,9 @@ void THash_XOR32::StartWith(std::uint32_t initial) {
 
 void THash_XOR32::Start() { StartWith(0); }
 
-void THash_XOR32::Feed(const void* data, std::int64_t size) {
+void THash_XOR32::Feed(const void *data, std::int64_t size) {
   if (data == nullptr || size <= 0) return;
-  const std::uint8_t* p = Bytes(data);
+  const std::uint8_t *p = Bytes(data);
   std::uint32_t r = Value();
   if (size % 2 != 0) {
     r ^= *p++;
@@ -105,15 +105,15 @@ void THash_XOR32::Feed(const void* data, std::int64_t size) {
 
 // CRC-32
 
-const THashClass& THash_CRC32::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_CRC32", &THash_XOR32::StaticClass()}, 4, KnownAnswerCRC32, &NewHash<THash_CRC32>};
+const THashClass &THash_CRC32::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_CRC32>(
+      {.Name = "THash_CRC32", .DigestSize = 4, .KnownAnswer = KnownAnswerCRC32, .Parent = &THash_XOR32::StaticClass()});
   return info;
 }
 
 void THash_CRC32::Start() { StartWith(0xFFFFFFFFu); }
 
-void THash_CRC32::Feed(const void* data, std::int64_t size) { SetValue(UpdateCRC32(Value(), data, size)); }
+void THash_CRC32::Feed(const void *data, std::int64_t size) { SetValue(UpdateCRC32(Value(), data, size)); }
 
 void THash_CRC32::Finish() {
   SetValue(~Value());
@@ -122,17 +122,19 @@ void THash_CRC32::Finish() {
 
 // CRC-16 CCITT
 
-const THashClass& THash_CRC16_CCITT::StaticClass() noexcept {
-  static const THashClass info{
-      {"THash_CRC16_CCITT", &THash_XOR16::StaticClass()}, 2, KnownAnswerCRC16CCITT, &NewHash<THash_CRC16_CCITT>};
+const THashClass &THash_CRC16_CCITT::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_CRC16_CCITT>({.Name = "THash_CRC16_CCITT",
+                                                                   .DigestSize = 2,
+                                                                   .KnownAnswer = KnownAnswerCRC16CCITT,
+                                                                   .Parent = &THash_XOR16::StaticClass()});
   return info;
 }
 
 void THash_CRC16_CCITT::Start() { StartWith(0xFFFF); }
 
-void THash_CRC16_CCITT::Feed(const void* data, std::int64_t size) {
+void THash_CRC16_CCITT::Feed(const void *data, std::int64_t size) {
   if (data == nullptr || size <= 0) return;
-  const std::uint8_t* p = Bytes(data);
+  const std::uint8_t *p = Bytes(data);
   unsigned r = Value();
   for (std::int64_t i = 0; i < size; ++i) r = (((r << 8) | p[i]) & 0xFFFF) ^ CcittTable[r >> 8];
   SetValue(static_cast<std::uint16_t>(r));
@@ -140,15 +142,15 @@ void THash_CRC16_CCITT::Feed(const void* data, std::int64_t size) {
 
 // CRC-16 Standard
 
-const THashClass& Thash_CRC16_Standard::StaticClass() noexcept {
-  static const THashClass info{{"Thash_CRC16_Standard", &THash_XOR16::StaticClass()},
-                               2,
-                               KnownAnswerCRC16Standard,
-                               &NewHash<Thash_CRC16_Standard>};
+const THashClass &Thash_CRC16_Standard::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<Thash_CRC16_Standard>({.Name = "Thash_CRC16_Standard",
+                                                                      .DigestSize = 2,
+                                                                      .KnownAnswer = KnownAnswerCRC16Standard,
+                                                                      .Parent = &THash_XOR16::StaticClass()});
   return info;
 }
 
-void Thash_CRC16_Standard::Feed(const void* data, std::int64_t size) {
+void Thash_CRC16_Standard::Feed(const void *data, std::int64_t size) {
   SetValue(static_cast<std::uint16_t>(UpdateCRC16(Value(), data, size)));
 }
 

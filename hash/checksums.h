@@ -14,8 +14,8 @@ namespace vexo {
 class TChecksum : public THash {
  public:
   using THash::THash;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 };
 
 // Per byte: the register rotated left by 5 within 16 bits, then the byte
@@ -24,12 +24,12 @@ class THash_XOR16 : public TChecksum {
  public:
   using TChecksum::TChecksum;
   ~THash_XOR16() override;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  void Feed(const void* data, std::int64_t size) override;
-  std::uint8_t* DigestBytes() noexcept override { return Register; }
+  void Feed(const void *data, std::int64_t size) override;
+  std::uint8_t *DigestBytes() noexcept override { return Register; }
 
  protected:
   // Starts with the register set to Initial.
@@ -52,12 +52,12 @@ class THash_XOR32 : public TChecksum {
  public:
   using TChecksum::TChecksum;
   ~THash_XOR32() override;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  void Feed(const void* data, std::int64_t size) override;
-  std::uint8_t* DigestBytes() noexcept override { return Register; }
+  void Feed(const void *data, std::int64_t size) override;
+  std::uint8_t *DigestBytes() noexcept override { return Register; }
 
  protected:
   void StartWith(std::uint32_t initial);
@@ -73,11 +73,11 @@ class THash_XOR32 : public TChecksum {
 class THash_CRC32 : public THash_XOR32 {
  public:
   using THash_XOR32::THash_XOR32;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  void Feed(const void* data, std::int64_t size) override;
+  void Feed(const void *data, std::int64_t size) override;
   void Finish() override;
 };
 
@@ -87,21 +87,21 @@ class THash_CRC32 : public THash_XOR32 {
 class THash_CRC16_CCITT : public THash_XOR16 {
  public:
   using THash_XOR16::THash_XOR16;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  void Feed(const void* data, std::int64_t size) override;
+  void Feed(const void *data, std::int64_t size) override;
 };
 
 // CRC-16/ARC: the reflected CRC with polynomial 0xA001 from 0, no inversion.
 class Thash_CRC16_Standard : public THash_XOR16 {
  public:
   using THash_XOR16::THash_XOR16;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
-  void Feed(const void* data, std::int64_t size) override;
+  void Feed(const void *data, std::int64_t size) override;
 };
 
 }  // namespace vexo

@@ -13,14 +13,14 @@ namespace vexo {
 
 class THash_Sapphire320 : public THash {
  public:
-  explicit THash_Sapphire320(TProtection* next = nullptr) : THash(next) {}
+  explicit THash_Sapphire320(TProtection *next = nullptr) : THash(next) {}
   ~THash_Sapphire320() override;
 
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const THashClass &StaticClass() noexcept;
+  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  void Feed(const void* data, std::int64_t size) override;
+  void Feed(const void *data, std::int64_t size) override;
   // Runs 256 bytes derived from the digest size through the step, then a
   // closing block (marker, digest size, the initial indices and the bit
   // length) whose first DigestSize cipher outputs are XORed into the digest
@@ -29,7 +29,7 @@ class THash_Sapphire320 : public THash {
   // and a second Finish, or the next piece of a coding run, continues the
   // count after the DigestSize closing bytes as well.
   void Finish() override;
-  std::uint8_t* DigestBytes() noexcept override { return DigestArea; }
+  std::uint8_t *DigestBytes() noexcept override { return DigestArea; }
 
  protected:
   // Bytes run through the step since Start.
@@ -48,12 +48,12 @@ class THash_Sapphire320 : public THash {
   std::uint8_t DigestArea[40] = {};
 };
 
-#define VEXO_SAPPHIRE_CLASS(Class)                                                      \
-  class Class : public THash_Sapphire320 {                                              \
-   public:                                                                              \
-    using THash_Sapphire320::THash_Sapphire320;                                         \
-    static const THashClass& StaticClass() noexcept;                                    \
-    const THashClass& ClassType() const noexcept override { return StaticClass(); }     \
+#define VEXO_SAPPHIRE_CLASS(Class)                                                  \
+  class Class : public THash_Sapphire320 {                                          \
+   public:                                                                          \
+    using THash_Sapphire320::THash_Sapphire320;                                     \
+    static const THashClass &StaticClass() noexcept;                                \
+    const THashClass &ClassType() const noexcept override { return StaticClass(); } \
   };
 
 VEXO_SAPPHIRE_CLASS(THash_Sapphire288)

@@ -19,7 +19,7 @@ namespace vexo {
 
 namespace {
 
-std::uint32_t TableStep(std::uint32_t crc, const std::uint8_t* p, std::int64_t size) noexcept {
+std::uint32_t TableStep(std::uint32_t crc, const std::uint8_t *p, std::int64_t size) noexcept {
   for (std::int64_t i = 0; i < size; ++i) crc = (crc >> 8) ^ CRC32Table[(crc ^ p[i]) & 0xFF];
   return crc;
 }
@@ -35,7 +35,7 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeSliceTables() {
 
 constexpr auto SliceTables = MakeSliceTables();
 
-std::uint32_t SliceBy8(std::uint32_t crc, const std::uint8_t* p, std::int64_t size) noexcept {
+std::uint32_t SliceBy8(std::uint32_t crc, const std::uint8_t *p, std::int64_t size) noexcept {
   for (; size >= 8; size -= 8, p += 8) {
     const std::uint32_t lo = LoadLE32(p) ^ crc;
     const std::uint32_t hi = LoadLE32(p + 4);
@@ -84,12 +84,12 @@ __attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i x, __m128i k)
   return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Load128(const std::uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+__attribute__((target("pclmul,sse2"))) inline __m128i Load128(const std::uint8_t *p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
 // Size is at least 64.
-__attribute__((target("pclmul,sse2"))) std::uint32_t FoldWithClmul(std::uint32_t crc, const std::uint8_t* p,
+__attribute__((target("pclmul,sse2"))) std::uint32_t FoldWithClmul(std::uint32_t crc, const std::uint8_t *p,
                                                                    std::int64_t size) noexcept {
   const __m128i k512 = _mm_set_epi64x(static_cast<long long>(FoldBy512.Low), static_cast<long long>(FoldBy512.High));
   const __m128i k128 = _mm_set_epi64x(static_cast<long long>(FoldBy128.Low), static_cast<long long>(FoldBy128.High));
@@ -109,7 +109,7 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t FoldWithClmul(std::uint32_t
   // The accumulator stands for the message so far: its 16 bytes through the
   // table step from a zero register give the CRC register.
   std::uint8_t folded[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), x3);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(folded), x3);
   return SliceBy8(SliceBy8(0, folded, 16), p, size);
 }
 
@@ -124,23 +124,23 @@ const bool UseClmul = HasClmul();
 
 }  // namespace
 
-std::uint32_t UpdateCRC32(std::uint32_t crc, const void* data, std::int64_t size) noexcept {
+std::uint32_t UpdateCRC32(std::uint32_t crc, const void *data, std::int64_t size) noexcept {
   if (data == nullptr || size <= 0) return crc;
-  const auto* p = static_cast<const std::uint8_t*>(data);
+  const auto *p = static_cast<const std::uint8_t *>(data);
 #if defined(__x86_64__)
   if (UseClmul && size >= 64) return FoldWithClmul(crc, p, size);
 #endif
   return SliceBy8(crc, p, size);
 }
 
-std::uint32_t UpdateCRC32Bytewise(std::uint32_t crc, const void* data, std::int64_t size) noexcept {
+std::uint32_t UpdateCRC32Bytewise(std::uint32_t crc, const void *data, std::int64_t size) noexcept {
   if (data == nullptr || size <= 0) return crc;
-  return TableStep(crc, static_cast<const std::uint8_t*>(data), size);
+  return TableStep(crc, static_cast<const std::uint8_t *>(data), size);
 }
 
-std::uint32_t UpdateCRC32Sliced(std::uint32_t crc, const void* data, std::int64_t size) noexcept {
+std::uint32_t UpdateCRC32Sliced(std::uint32_t crc, const void *data, std::int64_t size) noexcept {
   if (data == nullptr || size <= 0) return crc;
-  return SliceBy8(crc, static_cast<const std::uint8_t*>(data), size);
+  return SliceBy8(crc, static_cast<const std::uint8_t *>(data), size);
 }
 
 }  // namespace vexo

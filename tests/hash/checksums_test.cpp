@@ -1,4 +1,6 @@
 // The checksums: XOR-16, XOR-32, CRC-32, CRC-16 CCITT and CRC-16 Standard.
+#include "hash/checksums.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "hash/checksums.h"
 #include "hash_test_util.h"
 #include "hash_vector_file.h"
 #include "protection/stream.h"
@@ -19,15 +20,17 @@ using testing::DigestHex;
 using testing::Hex;
 using testing::HexDigestOf;
 
-std::string PatternText() { return std::string(reinterpret_cast<const char*>(TestPattern.data()), TestPattern.size()); }
+std::string PatternText() {
+  return std::string(reinterpret_cast<const char *>(TestPattern.data()), TestPattern.size());
+}
 
 struct TChecksumCase {
-  const THashClass& Class;
+  const THashClass &Class;
   std::int32_t DigestSize;
-  const char* KnownAnswer;  // of TestPattern
-  const char* Digits;       // of "123456789"
-  const char* Abc;          // of "abc"
-  const char* Empty;        // of no bytes
+  const char *KnownAnswer;  // of TestPattern
+  const char *Digits;       // of "123456789"
+  const char *Abc;          // of "abc"
+  const char *Empty;        // of no bytes
 };
 
 // The digests are the registers, least significant byte first.
@@ -39,7 +42,7 @@ TEST(ChecksumTest, KnownAnswersAndCheckValues) {
       {THash_CRC16_CCITT::StaticClass(), 2, "b0d1", "9da6", nullptr, "ffff"},
       {Thash_CRC16_Standard::StaticClass(), 2, "ed75", "3dbb", nullptr, "0000"},
   };
-  for (const TChecksumCase& c : cases) {
+  for (const TChecksumCase &c : cases) {
     SCOPED_TRACE(std::string(c.Class.Name));
     EXPECT_EQ(c.Class.DigestSize, c.DigestSize);
     EXPECT_TRUE(c.Class.InheritsFrom(TChecksum::StaticClass()));
@@ -80,14 +83,14 @@ TEST(ChecksumTest, Xor32DependsOnOddFeedBoundaries) {
 // at most, gives the checksum of one Feed; data of odd length above one chunk
 // ends in an odd chunk, whose first byte is taken alone, and differs.
 TEST(ChecksumTest, Xor32OfAStreamDiffersFromOneFeedOnlyForOddLengthsAboveOneChunk) {
-  auto oneFeed = [](const std::vector<std::uint8_t>& data) {
+  auto oneFeed = [](const std::vector<std::uint8_t> &data) {
     THash_XOR32 hash;
     hash.Start();
     hash.Feed(data.data(), static_cast<std::int64_t>(data.size()));
     hash.Finish();
     return DigestHex(hash);
   };
-  auto throughStream = [](const std::vector<std::uint8_t>& data) {
+  auto throughStream = [](const std::vector<std::uint8_t> &data) {
     TRef<THash> hash = THash_XOR32::StaticClass().Create();
     TMemoryStream stream(data);
     hash->ProcessStream(&stream, nullptr, -1, actCalc);
@@ -96,7 +99,7 @@ TEST(ChecksumTest, Xor32OfAStreamDiffersFromOneFeedOnlyForOddLengthsAboveOneChun
   std::mt19937 random(4096);
   for (std::size_t length : {4095u, 4096u, 6000u, 8192u, 4097u, 6001u}) {
     std::vector<std::uint8_t> data(length);
-    for (auto& b : data) b = static_cast<std::uint8_t>(random());
+    for (auto &b : data) b = static_cast<std::uint8_t>(random());
     const bool same = length % 2 == 0 || length <= 4096;
     EXPECT_EQ(oneFeed(data) == throughStream(data), same) << length;
   }
@@ -105,13 +108,12 @@ TEST(ChecksumTest, Xor32OfAStreamDiffersFromOneFeedOnlyForOddLengthsAboveOneChun
 // The coding actions feed the register back into the object; Feed reads it
 // as it stood before the call.
 TEST(ChecksumTest, FeedingTheRegisterItselfReadsItsValueBeforeTheCall) {
-  for (const THashClass* cls : {&THash_XOR16::StaticClass(), &THash_XOR32::StaticClass(),
-                                &THash_CRC32::StaticClass(), &THash_CRC16_CCITT::StaticClass(),
-                                &Thash_CRC16_Standard::StaticClass()}) {
+  for (const THashClass *cls : {&THash_XOR16::StaticClass(), &THash_XOR32::StaticClass(), &THash_CRC32::StaticClass(),
+                                &THash_CRC16_CCITT::StaticClass(), &Thash_CRC16_Standard::StaticClass()}) {
     SCOPED_TRACE(std::string(cls->Name));
     TRef<THash> self = cls->Create();
     TRef<THash> copy = cls->Create();
-    for (THash* h : {self.get(), copy.get()}) {
+    for (THash *h : {self.get(), copy.get()}) {
       h->Start();
       h->Feed("abcde", 5);
     }
@@ -137,11 +139,11 @@ TEST(ChecksumTest, SecondCrc32FinishInvertsTheRegisterAgain) {
 TEST(ChecksumTest, Crc32AgreesWithZlib) {
   std::mt19937 random(20240601);
   std::vector<std::uint8_t> data(70000);
-  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  for (auto &b : data) b = static_cast<std::uint8_t>(random());
   for (int round = 0; round < 300; ++round) {
     const std::size_t length = round < 100 ? static_cast<std::size_t>(round) : random() % data.size();
     const std::size_t offset = random() % 16;
-    const std::uint8_t* p = data.data() + offset;
+    const std::uint8_t *p = data.data() + offset;
     const std::size_t n = std::min(length, data.size() - offset);
     THash_CRC32 crc;
     crc.Start();
@@ -161,7 +163,7 @@ TEST(ChecksumTest, Crc32AgreesWithZlib) {
 // The CCITT step adds each byte at the low end of the register, so its
 // register after M and two zero bytes is the plain most-significant-bit-first
 // CRC of M from 0x1D0F (the equivalent start of 0xFFFF for the plain form).
-std::uint16_t PlainCcitt(std::uint16_t crc, const std::vector<std::uint8_t>& data) {
+std::uint16_t PlainCcitt(std::uint16_t crc, const std::vector<std::uint8_t> &data) {
   for (std::uint8_t b : data) {
     crc = static_cast<std::uint16_t>(crc ^ (b << 8));
     for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
@@ -173,7 +175,7 @@ TEST(ChecksumTest, Crc16CcittAfterTwoZeroBytesIsThePlainCrcFrom1D0F) {
   std::mt19937 random(7);
   for (int round = 0; round < 50; ++round) {
     std::vector<std::uint8_t> data(random() % 200);
-    for (auto& b : data) b = static_cast<std::uint8_t>(random());
+    for (auto &b : data) b = static_cast<std::uint8_t>(random());
     THash_CRC16_CCITT crc;
     crc.Start();
     crc.Feed(data.data(), static_cast<std::int64_t>(data.size()));

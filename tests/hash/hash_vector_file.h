@@ -37,10 +37,10 @@ inline std::vector<std::uint8_t> MessageFromHex(std::string_view text) {
 }
 
 // The digest of Message repeated Repeat times, fed one repetition per Feed.
-inline std::string DigestOfRecord(const THashClass& cls, const TVectorRecord& record) {
+inline std::string DigestOfRecord(const THashClass &cls, const TVectorRecord &record) {
   std::vector<std::uint8_t> message;
   if (record.Has("Text")) {
-    const std::string& text = record["Text"];
+    const std::string &text = record["Text"];
     message.assign(text.begin(), text.end());
   } else {
     message = MessageFromHex(record["Message"]);
@@ -54,13 +54,13 @@ inline std::string DigestOfRecord(const THashClass& cls, const TVectorRecord& re
 }
 
 // Every record of File through Cls; returns the number of vectors run.
-inline int ExpectVectorFile(const THashClass& cls, const std::string& file) {
+inline int ExpectVectorFile(const THashClass &cls, const std::string &file) {
   const std::vector<TVectorRecord> records = ReadVectorFile(file);
   EXPECT_EQ(records.front()["Class"], cls.Name) << file;
   int run = 0;
   for (std::size_t i = 1; i < records.size(); ++i, ++run) {
     std::string digest = records[i]["Digest"];
-    for (char& ch : digest) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char &ch : digest) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_EQ(DigestOfRecord(cls, records[i]), digest) << file << " line " << records[i].Line;
   }
   return run;

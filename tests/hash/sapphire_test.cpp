@@ -1,10 +1,11 @@
 // The Sapphire II hashes, 128 to 320 bits.
+#include "hash/sapphire.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "hash/sapphire.h"
 #include "hash_test_util.h"
 #include "protection/support.h"
 
@@ -15,19 +16,23 @@ using testing::DigestHex;
 using testing::Hex;
 using testing::HexDigestOf;
 
-std::string PatternText() { return std::string(reinterpret_cast<const char*>(TestPattern.data()), TestPattern.size()); }
+std::string PatternText() {
+  return std::string(reinterpret_cast<const char *>(TestPattern.data()), TestPattern.size());
+}
 
 struct TSapphireCase {
-  const THashClass& Class;
+  const THashClass &Class;
   std::int32_t DigestSize;
-  const char* KnownAnswer;
+  const char *KnownAnswer;
 };
 
 const TSapphireCase Cases[] = {
     {THash_Sapphire320::StaticClass(), 40,
-     "d8eda5749948ac0b0090cd8761f218dba41dcb73e43399dd37120693973395004acf86db236de76b"},
+     "d8eda5749948ac0b0090cd8761f218dba41dcb73e43399dd37120693973395004acf86db2"
+     "36de76b"},
     {THash_Sapphire288::StaticClass(), 36,
-     "40f65a37d8cb1165dcfbde632b2cbe9c2bb7f3ed22d1ebef0fa188ed23f07f9c7e613740"},
+     "40f65a37d8cb1165dcfbde632b2cbe9c2bb7f3ed22d1ebef0fa188ed23f07f9c7e61374"
+     "0"},
     {THash_Sapphire256::StaticClass(), 32, "e7c82b6d258afde0344293a3e2e52896a546506b1393861b40c6934b51fa66dd"},
     {THash_Sapphire224::StaticClass(), 28, "8f3ec55792316cdfca40183a8608089934fdeb21aba4520f4017d3d0"},
     {THash_Sapphire192::StaticClass(), 24, "95413fe02b527e50b5ff57eb763d325129eb796f4a64fb17"},
@@ -36,7 +41,7 @@ const TSapphireCase Cases[] = {
 };
 
 TEST(SapphireTest, EveryClassReproducesItsKnownAnswer) {
-  for (const TSapphireCase& c : Cases) {
+  for (const TSapphireCase &c : Cases) {
     SCOPED_TRACE(std::string(c.Class.Name));
     EXPECT_EQ(c.Class.DigestSize, c.DigestSize);
     EXPECT_TRUE(c.Class.InheritsFrom(THash_Sapphire320::StaticClass()));
