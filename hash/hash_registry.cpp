@@ -1,6 +1,7 @@
 #include "hash/hash_registry.h"
 
 #include "hash/checksums.h"
+#include "hash/haval.h"
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
@@ -33,6 +34,11 @@ void InitHashFramework() {
   registry.Register(&THash_RipeMD160::StaticClass(), "Ripe Message Digest 160", "Hash");
   registry.Register(&THash_RipeMD256::StaticClass(), "Ripe Message Digest 256", "Hash");
   registry.Register(&THash_RipeMD320::StaticClass(), "Ripe Message Digest 320", "Hash");
+  registry.Register(&THash_Haval128::StaticClass(), "Haval-128", "Hash");
+  registry.Register(&THash_Haval160::StaticClass(), "Haval-160", "Hash");
+  registry.Register(&THash_Haval192::StaticClass(), "Haval-192", "Hash");
+  registry.Register(&THash_Haval224::StaticClass(), "Haval-224", "Hash");
+  registry.Register(&THash_Haval256::StaticClass(), "Haval-256", "Hash");
   registry.Register(&THash_Sapphire128::StaticClass(), "Sapphire II-128", "Hash");
   registry.Register(&THash_Sapphire160::StaticClass(), "Sapphire II-160", "Hash");
   registry.Register(&THash_Sapphire192::StaticClass(), "Sapphire II-192", "Hash");

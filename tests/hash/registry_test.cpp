@@ -89,13 +89,31 @@ class HashRegistryTest : public ::testing::Test {
 
 TEST_F(HashRegistryTest, StartUpRegistersTheClassesInOrder) {
   const char* const expected[] = {
-      "Message Digest 4=Hash",        "Message Digest 5=Hash",        "Secure Hash Algorithm=Hash",
-      "Secure Hash Algorithm 1=Hash", "Ripe Message Digest 128=Hash", "Ripe Message Digest 160=Hash",
-      "Ripe Message Digest 256=Hash", "Ripe Message Digest 320=Hash", "Sapphire II-128=Hash",
-      "Sapphire II-160=Hash",         "Sapphire II-192=Hash",         "Sapphire II-224=Hash",
-      "Sapphire II-256=Hash",         "Sapphire II-288=Hash",         "Sapphire II-320=Hash",
-      "XOR-16=Checksum",              "XOR-32=Checksum",              "CRC-16 CCITT=Checksum",
-      "CRC-16 Standard=Checksum",     "CRC-32=Checksum",
+      "Message Digest 4=Hash",
+      "Message Digest 5=Hash",
+      "Secure Hash Algorithm=Hash",
+      "Secure Hash Algorithm 1=Hash",
+      "Ripe Message Digest 128=Hash",
+      "Ripe Message Digest 160=Hash",
+      "Ripe Message Digest 256=Hash",
+      "Ripe Message Digest 320=Hash",
+      "Haval-128=Hash",
+      "Haval-160=Hash",
+      "Haval-192=Hash",
+      "Haval-224=Hash",
+      "Haval-256=Hash",
+      "Sapphire II-128=Hash",
+      "Sapphire II-160=Hash",
+      "Sapphire II-192=Hash",
+      "Sapphire II-224=Hash",
+      "Sapphire II-256=Hash",
+      "Sapphire II-288=Hash",
+      "Sapphire II-320=Hash",
+      "XOR-16=Checksum",
+      "XOR-32=Checksum",
+      "CRC-16 CCITT=Checksum",
+      "CRC-16 Standard=Checksum",
+      "CRC-32=Checksum",
   };
   const auto& entries = HashRegistry().Entries();
   ASSERT_EQ(entries.size(), std::size(expected));
