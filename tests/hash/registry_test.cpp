@@ -109,6 +109,7 @@ TEST_F(HashRegistryTest, StartUpRegistersTheClassesInOrder) {
       "Sapphire II-256=Hash",
       "Sapphire II-288=Hash",
       "Sapphire II-320=Hash",
+      "Tiger=Hash",
       "XOR-16=Checksum",
       "XOR-32=Checksum",
       "CRC-16 CCITT=Checksum",
