@@ -7,6 +7,8 @@
 #include "hash/ripemd.h"
 #include "hash/sapphire.h"
 #include "hash/sha.h"
+#include "hash/snefru.h"
+#include "hash/square_hash.h"
 #include "hash/tiger.h"
 #include "protection/support.h"
 
@@ -47,6 +49,8 @@ void InitHashFramework() {
   registry.Register(&THash_Sapphire256::StaticClass(), "Sapphire II-256", "Hash");
   registry.Register(&THash_Sapphire288::StaticClass(), "Sapphire II-288", "Hash");
   registry.Register(&THash_Sapphire320::StaticClass(), "Sapphire II-320", "Hash");
+  registry.Register(&THash_Snefru::StaticClass(), "Snefru-256", "Hash");
+  registry.Register(&THash_Square::StaticClass(), "Square", "Hash");
   registry.Register(&THash_Tiger::StaticClass(), "Tiger", "Hash");
   registry.Register(&THash_XOR16::StaticClass(), "XOR-16", "Checksum");
   registry.Register(&THash_XOR32::StaticClass(), "XOR-32", "Checksum");
