@@ -87,6 +87,9 @@ class TCipher : public TProtection {
   const std::uint8_t* Vector() const noexcept { return vector_.data(); }
   const std::uint8_t* Feedback() const noexcept { return feedback_.data(); }
   const std::uint8_t* Buffer() const noexcept { return buffer_.data(); }
+  // The key-schedule area, UserSize bytes, read-only from outside: after a
+  // wipe it holds no byte of the key.
+  const std::uint8_t* UserArea() const noexcept { return userArea_.data(); }
   std::uint32_t Flags() const noexcept { return flags_; }
 
   // The hash of InitKey, created on first use; SetHashClass(nullptr) returns
@@ -142,7 +145,6 @@ class TCipher : public TProtection {
   std::int32_t CheckKeySize(std::int32_t size) noexcept;
 
   std::uint8_t* UserArea() noexcept { return userArea_.data(); }
-  const std::uint8_t* UserArea() const noexcept { return userArea_.data(); }
 
  private:
   void CheckReady() const;

@@ -1,6 +1,14 @@
 #include "ciphers/registrations.h"
 
 #include "ciphers/blowfish.h"
+#include "ciphers/gost.h"
+#include "ciphers/twofish.h"
+#include "ciphers/q128.h"
+#include "ciphers/scop.h"
+#include "ciphers/threeway.h"
+#include "ciphers/idea.h"
+#include "ciphers/shark.h"
+#include "ciphers/square.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -15,7 +23,15 @@ void InitCipherFramework() {
 
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();
+  registry.Register(&TCipher_3Way::StaticClass());
   registry.Register(&TCipher_Blowfish::StaticClass());
+  registry.Register(&TCipher_Gost::StaticClass());
+  registry.Register(&TCipher_IDEA::StaticClass(), {}, "free for non-commercial");
+  registry.Register(&TCipher_Q128::StaticClass());
+  registry.Register(&TCipher_SCOP::StaticClass());
+  registry.Register(&TCipher_Shark::StaticClass());
+  registry.Register(&TCipher_Square::StaticClass());
+  registry.Register(&TCipher_Twofish::StaticClass());
 }
 
 }  // namespace vexo

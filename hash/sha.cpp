@@ -4,6 +4,7 @@
 #include "protection/support.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define VEXO_SHA_INSTRUCTIONS 1
 #endif
@@ -28,13 +29,22 @@ inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z)
 // The expansion stays scalar: each word depends on the one three places back,
 // and the vectoriser's two-word loads across those fresh stores stall on
 // store forwarding, at a quarter of the scalar speed.
+// GCC takes that per function; Clang per loop.
+#if defined(__clang__)
+#define VEXO_SCALAR_FUNCTION
+#define VEXO_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define VEXO_SCALAR_FUNCTION __attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
+#define VEXO_SCALAR_LOOP
+#endif
 template <std::uint32_t (*ReadWord)(const void*)>
-__attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize"))) inline void ExpandSchedule(
-    std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+VEXO_SCALAR_FUNCTION inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
   for (int t = 0; t < 16; ++t) w[t] = ReadWord(block + 4 * t);
   if (rotate) {
+    VEXO_SCALAR_LOOP
     for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
   } else {
+    VEXO_SCALAR_LOOP
     for (int t = 16; t < 80; ++t) w[t] = w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16];
   }
 }
@@ -136,11 +146,14 @@ void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
 
 #if VEXO_SHA_INSTRUCTIONS
 
+// Asked of the processor itself (CPUID): SHA in leaf 7, the SSE4.1 and
+// SSSE3 the routine also uses in leaf 1.
 bool ProcessorHasShaInstructions() noexcept {
-  // The feature table may not be filled yet when start-up runs from a static
-  // initialiser.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sha");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool sse = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return sse && (ebx & bit_SHA) != 0;
 }
 
 namespace {

@@ -18,6 +18,13 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An object destroyed directly while a holder still counts it: the platform's
+// invalid-pointer error, "Invalid pointer operation".
+class EInvalidPointer : public Exception {
+ public:
+  EInvalidPointer() : Exception("Invalid pointer operation") {}
+};
+
 // Errors of the protection objects and their streams.
 class EProtection : public Exception {
  public:

@@ -31,14 +31,28 @@ struct TClassInfo {
 // The root of every framework object that is counted by its holders.
 // A new object has a count of 0; each TRef raises it by one and lowers it
 // when it lets go; the release that brings it to 0 destroys the object.
+//
+// Every object is known as live from its construction to its destruction,
+// under a serial number of its own, so a holder can tell that an object it
+// still points to has been destroyed behind its back (a stack or member
+// object that went out of scope, a direct delete) instead of using it.
 class TObject {
  public:
-  TObject() = default;
+  TObject() noexcept;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
+  virtual ~TObject();
 
   virtual const TClassInfo& ClassType() const noexcept = 0;
+
+  // Destroys the object directly, as its creator may while no holder counts
+  // it. While the count is not 0 this is refused with EInvalidPointer and the
+  // object lives on for its holders.
+  void Free();
+
+  // Unique for the life of the process; a later object at the same address
+  // has another.
+  std::uint64_t Serial() const noexcept { return serial_; }
 
   void AddRef() const noexcept { refCount_.fetch_add(1, std::memory_order_relaxed); }
   void Release() const noexcept {
@@ -48,12 +62,17 @@ class TObject {
 
  private:
   mutable std::atomic<std::int32_t> refCount_{0};
+  const std::uint64_t serial_;
 };
 
-// True when P is an object whose class is Class or derives from it. Every
-// reference the framework keeps is counted, so a non-null one is live.
+// True when P is the address of a live object; with a serial, of that very
+// object. P is never dereferenced, so any address may be asked about.
+bool IsLiveObject(const TObject* p) noexcept;
+bool IsLiveObject(const TObject* p, std::uint64_t serial) noexcept;
+
+// True when P is a live object whose class is Class or derives from it.
 inline bool IsObjectOf(const TObject* p, const TClassInfo& cls) noexcept {
-  return p != nullptr && p->ClassType().InheritsFrom(cls);
+  return p != nullptr && IsLiveObject(p) && p->ClassType().InheritsFrom(cls);
 }
 
 // An intrusive counted reference.
@@ -75,6 +94,9 @@ class TRef {
     std::swap(p_, other.p_);
     return *this;
   }
+
+  // Forgets an object that is already gone, without touching it.
+  void Abandon() noexcept { p_ = nullptr; }
 
   void reset(T* p = nullptr) noexcept {
     if (p) p->AddRef();

@@ -16,13 +16,23 @@ const TClassInfo& TProtection::StaticClass() noexcept {
 
 TProtection::TProtection(TProtection* next) { SetNext(next); }
 
-TProtection::~TProtection() = default;
+// Releases Next if it is still live.
+TProtection::~TProtection() { Next(); }
+
+TProtection* TProtection::Next() const noexcept {
+  if (next_ && !IsLiveObject(next_.get(), nextSerial_)) next_.Abandon();
+  return next_.get();
+}
 
 void TProtection::SetNext(TProtection* value) {
-  if (value == next_.get()) return;
+  if (value == Next()) return;
+  // Following the chain stops at the first object that is none or no longer
+  // live: Next() reads that as none.
   for (const TProtection* p = value; p != nullptr; p = p->Next())
     if (p == this) throw EProtection("Circular Protection detected, Protection Object is invalid.");
+  if (value != nullptr && !IsLiveObject(value)) value = nullptr;
   next_.reset(value);
+  nextSerial_ = value != nullptr ? value->Serial() : 0;
 }
 
 void TProtection::BeginProcess(TProcessAction action) {

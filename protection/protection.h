@@ -72,7 +72,10 @@ class TProtection : public TObject {
   static const TClassInfo& StaticClass() noexcept;
   const TClassInfo& ClassType() const noexcept override { return StaticClass(); }
 
-  TProtection* Next() const noexcept { return next_.get(); }
+  // The chained object. Reading it is validated: an object that has been
+  // destroyed behind this one's back is dropped (without a release, it is
+  // gone) and reads as none.
+  TProtection* Next() const noexcept;
   // Raises EProtection when Value would close a circle; Next is then unchanged.
   void SetNext(TProtection* value);
 
@@ -95,7 +98,8 @@ class TProtection : public TObject {
   static void NotifyProgress(TObject* sender, std::int64_t current, std::int64_t maximal);
 
  private:
-  TRef<TProtection> next_;
+  mutable TRef<TProtection> next_;
+  mutable std::uint64_t nextSerial_ = 0;
 };
 
 }  // namespace vexo

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential clang-14 cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev libcrypto++-dev
+  libssl-dev libcrypto++-dev libbotan-2-dev
   qt6-base-dev fonts-dejavu-core xvfb xauth xdotool xclip
 )
 

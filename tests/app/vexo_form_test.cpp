@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/unit_vexo.h"
+#include "ciphers/gost.h"
 #include "ciphers/registrations.h"
 #include "managers/cipher_manager.h"
 #include "support/temp_dir.h"
@@ -117,6 +118,15 @@ TEST_F(FormTest, StartsWaitingWithProceedDisabled) {
   EXPECT_TRUE(view.messages.empty());
 }
 
+// The window's stored settings choose GOST in cmCTS; files coded before any
+// algorithm is chosen depend on it.
+TEST_F(FormTest, ManagerStartsWithGostInCts) {
+  EXPECT_EQ(form.cm.CipherClass(), &TCipher_Gost::StaticClass());
+  EXPECT_EQ(form.cm.Mode(), cmCTS);
+  EXPECT_EQ(form.cm.Algorithm(), "Gost");
+  EXPECT_EQ(form.cm.Description(), "256bit Key");
+}
+
 TEST_F(FormTest, ProceedNeedsEveryFieldAndABlankCounts) {
   struct Case {
     const char *input, *output, *key, *algorithm;
@@ -152,9 +162,7 @@ TEST_F(FormTest, KnownNamesShowTheManagersDescription) {
   Fill("in", "out", "key", "IDEA");
   EXPECT_TRUE(ProceedEnabled());
   EXPECT_EQ(Desc(), form.cm.Description());
-  if (CipherRegistry().FindClass("IDEA") != nullptr) {
-    EXPECT_EQ(Desc(), "free for non-commercial, 128bit Key");
-  }
+  EXPECT_EQ(Desc(), "free for non-commercial, 128bit Key");
 
   // An unregistered name of the list falls back to Blowfish.
   view.Type(TControl::cbAlgorithm, "Rijndael");
@@ -184,8 +192,7 @@ TEST_F(FormTest, CaseOnlyMismatchIsUnknownButCodesWithTheClassTheRegistryFinds) 
 
   form.kbtnProceedClick();
   ASSERT_EQ(LastMessage().text, "Encryption done.");
-  const TCipherClass* found = CipherRegistry().FindClass("gost");
-  EXPECT_EQ(form.cm.CipherClass(), found ? found : &DefaultCipherClass());
+  EXPECT_EQ(form.cm.CipherClass(), &TCipher_Gost::StaticClass());
 
   // The file decodes with that class and the same passphrase.
   TCipherManager reference;

@@ -224,7 +224,8 @@ TEST_F(WindowTest, TypedPrefixCompletesFromTheItems) {
   auto* combo = Find<QComboBox>("cbAlgorithm");
   Type(combo->lineEdit(), "Tw");
   EXPECT_EQ(combo->currentText(), "Twofish");
-  EXPECT_EQ(Label("lblDesc"), Q(window.Form().cm.Description()));
+  EXPECT_EQ(window.Form().cm.Algorithm(), "Twofish");
+  EXPECT_EQ(Label("lblDesc"), "256bit Key");
 }
 
 TEST_F(WindowTest, PassphraseIsMaskedWithARevealToggle) {

@@ -36,6 +36,8 @@ constexpr ModeCase ModeCases[] = {
     {cmCFBMAC, Input, "84d8fba886d0b943"},
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
+
 class Modes : public ::testing::TestWithParam<ModeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(All, Modes, ::testing::ValuesIn(ModeCases),

@@ -122,6 +122,39 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   }
 }
 
+// Names of the window's list that have their own class code with it, with
+// no warning, and decrypt back.
+TEST_F(CliTest, CodesWithTheNamedClass) {
+  const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
+  for (const std::string name : {"3Way", "Gost", "IDEA", "Q128", "SCOP", "Shark", "Square", "Twofish"}) {
+    SCOPED_TRACE(name);
+    const TCipherClass* cls = CipherRegistry().FindClass(name);
+    ASSERT_NE(cls, nullptr);
+    const auto run = Encrypt({"-a", name});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    auto direct = cls->Create("secret");
+    direct->ProcessFile(plain_, dir_ / "direct", actEncode);
+    EXPECT_EQ(ReadFile(coded_), ReadFile(dir_ / "direct"));
+    EXPECT_NE(ReadFile(coded_), blowfish);
+
+    const auto back = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+    ASSERT_EQ(back.ExitCode, 0) << back.Err;
+    EXPECT_EQ(back.Err, "");
+    EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+  }
+  // The list of the window's names shows their own descriptions.
+  const auto names = Cli({"list", "names"});
+  const auto lineOf = [&](const std::string& name) {
+    const auto at = names.Out.find("\n" + name + " ");
+    return at == std::string::npos ? std::string() : names.Out.substr(at + 1, names.Out.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_TRUE(lineOf("IDEA").ends_with(" free for non-commercial, 128bit Key")) << names.Out;
+  EXPECT_TRUE(lineOf("Square").ends_with(" 128bit Key")) << names.Out;
+  EXPECT_EQ(lineOf("Shark").find("not registered"), std::string::npos) << names.Out;
+  EXPECT_EQ(lineOf("SCOP").find("not registered"), std::string::npos) << names.Out;
+}
+
 TEST_F(CliTest, UnknownAlgorithmCodesWithBlowfishAndSaysSo) {
   const auto run = Encrypt({"--algorithm", "Rijndael"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;

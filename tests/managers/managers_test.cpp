@@ -2,7 +2,13 @@
 
 #include <memory>
 
+#include "ciphers/gost.h"
+#include "ciphers/idea.h"
+#include "ciphers/q128.h"
 #include "ciphers/registrations.h"
+#include "ciphers/scop.h"
+#include "ciphers/square.h"
+#include "ciphers/threeway.h"
 #include "hash/hash_registry.h"
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"
@@ -40,6 +46,35 @@ TEST_F(Managers, UnknownNamesFallBackToBlowfish) {
   }
 }
 
+// These names of the window's list reach their own classes, not the
+// default, and the manager's file equals the class's own file coding.
+TEST_F(Managers, WindowNamesReachTheirClasses) {
+  struct TCase {
+    const char* Name;
+    const TCipherClass* Class;
+    const char* Description;
+  };
+  const TCase cases[] = {{"3Way", &TCipher_3Way::StaticClass(), "96bit Key"},
+                         {"Q128", &TCipher_Q128::StaticClass(), "128bit Key"},
+                         {"SCOP", &TCipher_SCOP::StaticClass(), "384bit Key"}};
+  WriteFile(dir / "plain", Pattern(3 * 4096 + 77));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCipherManager cm;
+    cm.SetAlgorithm(c.Name);
+    EXPECT_EQ(cm.CipherClass(), c.Class);
+    EXPECT_EQ(cm.Algorithm(), c.Name);
+    EXPECT_EQ(cm.Description(), c.Description);
+    cm.InitKey("pass");
+    cm.EncodeFile(dir / "plain", dir / "coded");
+    auto direct = c.Class->Create("pass");
+    direct->ProcessFile(dir / "plain", dir / "direct", actEncode);
+    EXPECT_EQ(ReadFile(dir / "coded"), ReadFile(dir / "direct"));
+    cm.DecodeFile(dir / "coded", dir / "back");
+    EXPECT_EQ(ReadFile(dir / "back"), ReadFile(dir / "plain"));
+  }
+}
+
 TEST_F(Managers, DescriptionJoinsTheEntryTextAndTheKeyLength) {
   TCipherManager cm;
   for (const auto& entry : CipherRegistry().Entries()) {
@@ -48,12 +83,18 @@ TEST_F(Managers, DescriptionJoinsTheEntryTextAndTheKeyLength) {
     const std::string bits = std::to_string(entry.Class->KeySize * 8) + "bit Key";
     EXPECT_EQ(cm.Description(), description.empty() ? bits : description + ", " + bits);
   }
-  if (const TCipherClass* idea = CipherRegistry().FindClass("IDEA")) {
-    cm.SetAlgorithm("IDEA");
-    EXPECT_EQ(cm.Algorithm(), "IDEA");
-    EXPECT_EQ(cm.Description(), "free for non-commercial, 128bit Key");
-    EXPECT_EQ(cm.CipherClass(), idea);
+  for (const char* name : {"Gost", "Twofish"}) {
+    cm.SetAlgorithm(name);
+    EXPECT_EQ(cm.Algorithm(), name);
+    EXPECT_EQ(cm.Description(), "256bit Key") << name;
   }
+  cm.SetAlgorithm("IDEA");
+  EXPECT_EQ(cm.Algorithm(), "IDEA");
+  EXPECT_EQ(cm.Description(), "free for non-commercial, 128bit Key");
+  EXPECT_EQ(cm.CipherClass(), &TCipher_IDEA::StaticClass());
+  cm.SetAlgorithm("Square");
+  EXPECT_EQ(cm.Description(), "128bit Key");
+  EXPECT_EQ(cm.CipherClass(), &TCipher_Square::StaticClass());
 }
 
 TEST_F(Managers, TheSameClassKeepsTheKeyedObjectAnotherDestroysIt) {
@@ -149,13 +190,12 @@ TEST_F(Managers, CipherPersistsAsItsExactClassName) {
   EXPECT_EQ(cm.SaveProperties(), "Mode=cmCBC\n");
   cm.CipherClass();  // a read makes the default choice real
   EXPECT_EQ(cm.SaveProperties(), "Cipher=TCipher_Blowfish\nMode=cmCBC\n");
-  if (const TCipherClass* gost = CipherRegistry().FindClass("Gost")) {
-    TCipherManager window;
-    window.LoadProperties("Cipher=TCipher_Gost\nMode=cmCTS\n");
-    EXPECT_EQ(window.CipherClass(), gost);
-    window.LoadProperties("Cipher=tcipher_blowfish\n");
-    EXPECT_EQ(window.CipherClass(), gost);
-  }
+  TCipherManager window;
+  window.LoadProperties("Cipher=TCipher_Gost\nMode=cmCTS\n");
+  EXPECT_EQ(window.CipherClass(), &TCipher_Gost::StaticClass());
+  EXPECT_EQ(window.SaveProperties(), "Cipher=TCipher_Gost\nMode=cmCTS\n");
+  window.LoadProperties("Cipher=tcipher_blowfish\n");
+  EXPECT_EQ(window.CipherClass(), &TCipher_Gost::StaticClass());
 }
 
 TEST_F(Managers, HashManagerNamesAndDescribesItsChoice) {

@@ -36,6 +36,9 @@ struct ChunkCase {
   std::vector<Report> reports;
 };
 
+// ctest lists a case by its size, not by its bytes.
+void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.size << " bytes"; }
+
 class StreamChunking : public ::testing::TestWithParam<ChunkCase> {};
 
 TEST_P(StreamChunking, CutsIn4096ByteChunksAndReportsEachOne) {
@@ -240,6 +243,70 @@ TEST(Chain, AnObjectHeldElsewhereOutlivesTheChain) {
   { auto head = MakeRef<TRecorder>("h", nullptr, 1, tail.get()); }
   EXPECT_EQ(TRecorder::Destroyed, 1);
   EXPECT_EQ(tail->RefCount(), 1);
+}
+
+// Its creator may destroy an object directly only while nothing holds it: a
+// held object refuses, stays in its chain and is destroyed with it.
+TEST(Chain, FreeingAHeldObjectIsRefusedAndItLivesOn) {
+  TRecorder::Destroyed = 0;
+  auto* loose = new TRecorder("loose");
+  loose->Free();
+  EXPECT_EQ(TRecorder::Destroyed, 1);
+
+  auto* tail = new TRecorder("t", nullptr, 2);
+  {
+    auto head = MakeRef<TRecorder>("h", nullptr, 1, tail);
+    try {
+      tail->Free();
+      FAIL() << "a held object was freed";
+    } catch (const EInvalidPointer& e) {
+      EXPECT_STREQ(e.what(), "Invalid pointer operation");
+    }
+    EXPECT_EQ(TRecorder::Destroyed, 1);
+    EXPECT_EQ(head->Next(), tail);
+    std::uint8_t data = 10;
+    head->ProcessBuffer(&data, 1, actEncode);
+    EXPECT_EQ(data, 13);
+  }
+  EXPECT_EQ(TRecorder::Destroyed, 3);
+}
+
+// An object destroyed behind its holder's back (here a local object leaving
+// its scope) is no longer Next: the holder reads none, codes alone and never
+// releases the dead object.
+TEST(Chain, ANextDestroyedBehindTheHoldersBackReadsAsNone) {
+  auto head = MakeRef<TRecorder>("h");
+  {
+    TRecorder local("l", nullptr, 5);
+    head->SetNext(&local);
+    EXPECT_EQ(head->Next(), &local);
+    EXPECT_TRUE(IsObjectOf(head->Next(), TProtection::StaticClass()));
+  }
+  EXPECT_EQ(head->Next(), nullptr);
+  std::uint8_t data = 10;
+  head->ProcessBuffer(&data, 1, actEncode);
+  EXPECT_EQ(data, 11);
+
+  auto other = MakeRef<TRecorder>("o");
+  head->SetNext(other.get());
+  EXPECT_EQ(other->RefCount(), 2);
+}
+
+// Liveness is asked by address and never dereferences it.
+TEST(Chain, LivenessIsKnownFromConstructionToDestruction) {
+  const TObject* gone;
+  std::uint64_t serial;
+  {
+    TRecorder r("r");
+    gone = &r;
+    serial = r.Serial();
+    EXPECT_TRUE(IsLiveObject(gone));
+    EXPECT_TRUE(IsLiveObject(gone, serial));
+    EXPECT_FALSE(IsLiveObject(gone, serial + 1));
+  }
+  EXPECT_FALSE(IsLiveObject(gone));
+  EXPECT_FALSE(IsLiveObject(gone, serial));
+  EXPECT_FALSE(IsLiveObject(nullptr));
 }
 
 }  // namespace

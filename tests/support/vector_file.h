@@ -1,7 +1,9 @@
 // Published test vectors kept as data files under tests/data/, one file per
-// algorithm, in a plain key = value form:
+// algorithm, in a plain key = value form (tests/data/README.md):
 //
 //   # Source: where the vectors were published
+//   Class = TCipher_Example
+//
 //   Key = 000102030405060708090a0b0c0d0e0f
 //   Plain = 0011223344556677
 //   Cipher = 4f2a...
@@ -10,8 +12,12 @@
 //
 // Records are separated by blank lines; '#' starts a comment line. Keys are
 // case-sensitive; values are trimmed. Hexadecimal values may contain blanks.
+// The first record of a file is its header: Class names the class whose
+// vectors the other records are.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -65,6 +71,32 @@ inline std::vector<TVectorRecord> ReadVectorFile(const std::string& name) {
   flush();
   if (records.empty()) throw std::runtime_error("no vectors in " + path);
   return records;
+}
+
+// A data file read as its class and vectors.
+struct TVectorFile {
+  std::string FileName;  // "blowfish.txt"
+  std::string Class;     // the header's Class: "TCipher_Blowfish"
+  std::vector<TVectorRecord> Vectors;
+};
+
+inline TVectorFile ReadClassVectorFile(const std::string& name) {
+  std::vector<TVectorRecord> records = ReadVectorFile(name);
+  if (!records.front().Has("Class")) throw std::runtime_error(name + " does not begin with a Class header");
+  TVectorFile file{name, records.front()["Class"], {}};
+  file.Vectors.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));
+  return file;
+}
+
+// Every tests/data/*.txt, by file name.
+inline std::vector<TVectorFile> ReadAllVectorFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(VEXO_TEST_DATA_DIR))
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  std::vector<TVectorFile> files;
+  for (const std::string& name : names) files.push_back(ReadClassVectorFile(name));
+  return files;
 }
 
 }  // namespace vexo::testing

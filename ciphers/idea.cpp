@@ -1,0 +1,282 @@
+#include "ciphers/idea.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "protection/bytes.h"
+
+namespace vexo {
+
+// The class's known answer: the 32-byte test pattern encrypted in cmCTS
+// under the key "TCipher_IDEA".
+const std::uint8_t TCipher_IDEA::KnownAnswerVector[32] = {
+    0x8c, 0x65, 0xca, 0xd8, 0x43, 0xe7, 0x99, 0x93, 0xed, 0x41, 0xea, 0x48, 0xfd, 0x66, 0x50, 0x94,
+    0xa2, 0x25, 0x6d, 0xd7, 0xb1, 0xd0, 0x9a, 0x23, 0x3d, 0xd2, 0xe8, 0xec, 0xc9, 0x45, 0x7f, 0x7e};
+
+namespace {
+
+// Multiplication modulo 65537 with 0 standing for 65536. The product of two
+// nonzero words is below 2^32 and nonzero, since 65537 is prime; a zero
+// product therefore means a zero operand, where the result is 1 - a - b.
+inline std::uint32_t Mul(std::uint32_t a, std::uint32_t b) noexcept {
+  const std::uint32_t p = a * b;
+  if (p == 0) return (1 - a - b) & 0xFFFF;
+  const std::uint32_t lo = p & 0xFFFF;
+  const std::uint32_t hi = p >> 16;
+  return (lo - hi + (lo < hi)) & 0xFFFF;
+}
+
+inline std::uint16_t Negate(std::uint16_t x) noexcept { return static_cast<std::uint16_t>(-x); }
+
+// The four words of a block, X1 in the high 16 bits of the big-endian value.
+struct TWords {
+  std::uint32_t X1, X2, X3, X4;
+};
+
+inline TWords Split(std::uint64_t v) noexcept {
+  return {static_cast<std::uint32_t>(v >> 48), static_cast<std::uint32_t>(v >> 32) & 0xFFFF,
+          static_cast<std::uint32_t>(v >> 16) & 0xFFFF, static_cast<std::uint32_t>(v) & 0xFFFF};
+}
+
+inline std::uint64_t Join(std::uint32_t y1, std::uint32_t y2, std::uint32_t y3, std::uint32_t y4) noexcept {
+  return std::uint64_t{y1} << 48 | std::uint64_t{y2} << 32 | std::uint64_t{y3} << 16 | y4;
+}
+
+// The block function on N independent blocks in lockstep, so that the long
+// multiplication chains of one block overlap those of the others. Both
+// directions run it, with the encryption or the decryption subkeys.
+template <int N>
+inline void Crypt(const std::uint16_t* k, std::uint64_t* v) noexcept {
+  TWords w[N];
+  for (int i = 0; i < N; ++i) w[i] = Split(v[i]);
+#pragma GCC unroll 8
+  for (int round = 0; round < 8; ++round, k += 6) {
+    for (int i = 0; i < N; ++i) {
+      TWords& x = w[i];
+      x.X1 = Mul(x.X1, k[0]);
+      x.X2 = (x.X2 + k[1]) & 0xFFFF;
+      x.X3 = (x.X3 + k[2]) & 0xFFFF;
+      x.X4 = Mul(x.X4, k[3]);
+      std::uint32_t t0 = Mul(x.X1 ^ x.X3, k[4]);
+      const std::uint32_t t1 = Mul(((x.X2 ^ x.X4) + t0) & 0xFFFF, k[5]);
+      t0 = (t0 + t1) & 0xFFFF;
+      x.X1 ^= t1;
+      x.X4 ^= t0;
+      const std::uint32_t x2 = x.X3 ^ t1;  // the middle words change places
+      x.X3 = x.X2 ^ t0;
+      x.X2 = x2;
+    }
+  }
+  // The output transformation takes the middle words crosswise, undoing the
+  // last exchange.
+  for (int i = 0; i < N; ++i) {
+    const TWords& x = w[i];
+    v[i] = Join(Mul(x.X1, k[0]), (x.X3 + k[1]) & 0xFFFF, (x.X2 + k[2]) & 0xFFFF, Mul(x.X4, k[3]));
+  }
+}
+
+inline void CryptOne(const std::uint16_t* k, void* block) noexcept {
+  std::uint64_t v = LoadBE64(block);
+  Crypt<1>(k, &v);
+  StoreBE64(block, v);
+}
+
+
+#if defined(__SSE2__)
+// Eight blocks at once, one block per 16-bit lane: the vector X[w] holds
+// word w of every block.
+namespace sse2 {
+
+inline __m128i Add(__m128i a, __m128i b) noexcept { return _mm_add_epi16(a, b); }
+
+// The word multiplication lane by lane. For nonzero operands the result is
+// lo - hi, plus 1 where lo < hi; a zero operand gives lo = hi = 0, where
+// that formula yields 0 and 1 - a - b is added instead.
+inline __m128i Mul(__m128i a, __m128i b) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i lo = _mm_mullo_epi16(a, b);
+  const __m128i hi = _mm_mulhi_epu16(a, b);
+  const __m128i hiNotAbove = _mm_cmpeq_epi16(_mm_subs_epu16(hi, lo), zero);  // all ones where hi <= lo
+  const __m128i product = _mm_add_epi16(_mm_sub_epi16(lo, hi), _mm_add_epi16(one, hiNotAbove));
+  const __m128i anyZero = _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+  return _mm_add_epi16(product, _mm_and_si128(anyZero, _mm_sub_epi16(_mm_sub_epi16(one, a), b)));
+}
+
+// The block's words are big-endian.
+inline __m128i SwapBytes(__m128i v) noexcept { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+// Four registers of two blocks each into four registers of one word each;
+// the lanes come out in the block order 0 2 4 6 1 3 5 7, which Scatter
+// undoes.
+inline void Gather(const std::uint8_t* b, __m128i (&x)[4]) noexcept {
+  __m128i r[4];
+  for (int i = 0; i < 4; ++i) r[i] = SwapBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i)));
+  const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+  const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+  x[0] = _mm_unpacklo_epi64(u0, u2);
+  x[1] = _mm_unpackhi_epi64(u0, u2);
+  x[2] = _mm_unpacklo_epi64(u1, u3);
+  x[3] = _mm_unpackhi_epi64(u1, u3);
+}
+
+inline void Scatter(const __m128i (&x)[4], std::uint8_t* b) noexcept {
+  const __m128i v0 = _mm_unpacklo_epi16(x[0], x[1]), v1 = _mm_unpacklo_epi16(x[2], x[3]);
+  const __m128i v2 = _mm_unpackhi_epi16(x[0], x[1]), v3 = _mm_unpackhi_epi16(x[2], x[3]);
+  const __m128i y0 = _mm_unpacklo_epi32(v0, v1), y1 = _mm_unpackhi_epi32(v0, v1);  // blocks 0 2, 4 6
+  const __m128i y2 = _mm_unpacklo_epi32(v2, v3), y3 = _mm_unpackhi_epi32(v2, v3);  // blocks 1 3, 5 7
+  const __m128i r[4] = {_mm_unpacklo_epi64(y0, y2), _mm_unpackhi_epi64(y0, y2), _mm_unpacklo_epi64(y1, y3),
+                        _mm_unpackhi_epi64(y1, y3)};
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 16 * i), SwapBytes(r[i]));
+}
+
+inline __m128i Subkey(std::uint16_t k) noexcept { return _mm_set1_epi16(static_cast<short>(k)); }
+
+// Sets of eight blocks in lockstep, so that the multiplications of one set
+// overlap those of the others.
+template <int Sets>
+void Crypt(const std::uint16_t* k, std::uint8_t* b) noexcept {
+  __m128i x[Sets][4];
+  for (int s = 0; s < Sets; ++s) Gather(b + 64 * s, x[s]);
+  for (int round = 0; round < 8; ++round, k += 6) {
+    const __m128i k0 = Subkey(k[0]), k1 = Subkey(k[1]), k2 = Subkey(k[2]);
+    const __m128i k3 = Subkey(k[3]), k4 = Subkey(k[4]), k5 = Subkey(k[5]);
+    for (int s = 0; s < Sets; ++s) {
+      __m128i(&v)[4] = x[s];
+      v[0] = Mul(v[0], k0);
+      v[1] = Add(v[1], k1);
+      v[2] = Add(v[2], k2);
+      v[3] = Mul(v[3], k3);
+      __m128i t0 = Mul(_mm_xor_si128(v[0], v[2]), k4);
+      const __m128i t1 = Mul(Add(_mm_xor_si128(v[1], v[3]), t0), k5);
+      t0 = Add(t0, t1);
+      v[0] = _mm_xor_si128(v[0], t1);
+      v[3] = _mm_xor_si128(v[3], t0);
+      const __m128i v1 = _mm_xor_si128(v[2], t1);
+      v[2] = _mm_xor_si128(v[1], t0);
+      v[1] = v1;
+    }
+  }
+  for (int s = 0; s < Sets; ++s) {
+    const __m128i(&v)[4] = x[s];
+    const __m128i y[4] = {Mul(v[0], Subkey(k[0])), Add(v[2], Subkey(k[1])), Add(v[1], Subkey(k[2])),
+                          Mul(v[3], Subkey(k[3]))};
+    Scatter(y, b + 64 * s);
+  }
+}
+
+}  // namespace sse2
+#endif
+
+}  // namespace
+
+std::uint16_t TCipher_IDEA::Multiply(std::uint16_t a, std::uint16_t b) noexcept {
+  return static_cast<std::uint16_t>(Mul(a, b));
+}
+
+// The extended Euclidean algorithm on 65537 and x, the coefficients kept to
+// 16 bits: 65537 itself does not fit, so the first division step is taken
+// apart from the loop.
+std::uint16_t TCipher_IDEA::Inverse(std::uint16_t x) noexcept {
+  if (x <= 1) return x;
+  std::uint16_t t1 = static_cast<std::uint16_t>(65537u / x);
+  std::uint32_t y = 65537u % x;
+  if (y == 1) return static_cast<std::uint16_t>(1 - t1);
+  std::uint16_t t0 = 1;
+  std::uint32_t a = x;
+  do {
+    std::uint32_t q = a / y;
+    a %= y;
+    t0 = static_cast<std::uint16_t>(t0 + q * t1);
+    if (a == 1) return t0;
+    q = y / a;
+    y %= a;
+    t1 = static_cast<std::uint16_t>(t1 + q * t0);
+  } while (y != 1);
+  return static_cast<std::uint16_t>(1 - t1);
+}
+
+void TCipher_IDEA::EncodeBlock(void* block) { CryptOne(Key().Encode, block); }
+
+void TCipher_IDEA::DecodeBlock(void* block) { CryptOne(Key().Decode, block); }
+
+void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) {
+  constexpr int Group = 4;
+  const std::uint16_t* k = Key().Decode;
+  auto* b = static_cast<std::uint8_t*>(blocks);
+#if defined(__SSE2__)
+  for (; count >= 16; count -= 16, b += 8 * 16) sse2::Crypt<2>(k, b);
+  for (; count >= 8; count -= 8, b += 8 * 8) sse2::Crypt<1>(k, b);
+#endif
+  for (; count >= Group; count -= Group, b += 8 * Group) {
+    std::uint64_t v[Group];
+    for (int i = 0; i < Group; ++i) v[i] = LoadBE64(b + 8 * i);
+    Crypt<Group>(k, v);
+    for (int i = 0; i < Group; ++i) StoreBE64(b + 8 * i, v[i]);
+  }
+  for (; count > 0; --count, b += 8) CryptOne(k, b);
+}
+
+// The chain from one block to the next stays in a register.
+void TCipher_IDEA::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                               bool doubleFeedback) {
+  const std::uint16_t* k = Key().Encode;
+  const auto* s = static_cast<const std::uint8_t*>(source);
+  auto* d = static_cast<std::uint8_t*>(dest);
+  std::uint64_t f = LoadBE64(feedback);
+  for (; count > 0; --count, s += 8, d += 8) {
+    std::uint64_t c = LoadBE64(s) ^ f;
+    Crypt<1>(k, &c);
+    StoreBE64(d, c);
+    f = doubleFeedback ? f ^ c : c;
+  }
+  StoreBE64(feedback, f);
+}
+
+void TCipher_IDEA::SetupKey(const std::uint8_t* key, std::int32_t size) {
+  TIDEAKey& schedule = Key();
+  std::uint16_t* z = schedule.Encode;
+
+  // A shorter key is followed by zero bytes up to 16; the area is zero after
+  // the wipe.
+  std::uint8_t bytes[16] = {};
+  for (std::int32_t i = 0; i < size; ++i) bytes[i] = key[i];
+  for (int i = 0; i < 8; ++i) z[i] = LoadBE16(bytes + 2 * i);
+  SecureZero(bytes, sizeof bytes);
+
+  // Each group of eight subkeys is the previous group's 128 bits rotated
+  // left by 25; the last group is cut after four words.
+  for (int n = 0; n < TIDEAKey::Subkeys - 8; ++n) {
+    const int base = n & ~7;
+    const int m = n & 7;
+    z[n + 8] = static_cast<std::uint16_t>(z[base + ((m + 1) & 7)] << 9 | z[base + ((m + 2) & 7)] >> 7);
+  }
+
+  // The decryption subkeys undo the rounds in reverse order: inverses of the
+  // multiplying and adding keys, the adding ones crosswise inside the rounds
+  // (the middle words change places there) but not in the first and last
+  // groups, which meet the output transformation.
+  std::uint16_t* d = schedule.Decode;
+  const auto inverseGroup = [&](std::uint16_t* out, const std::uint16_t* in, bool crosswise) {
+    out[0] = Inverse(in[0]);
+    out[1] = Negate(in[crosswise ? 2 : 1]);
+    out[2] = Negate(in[crosswise ? 1 : 2]);
+    out[3] = Inverse(in[3]);
+  };
+  inverseGroup(d, z + 48, false);
+  d[4] = z[46];
+  d[5] = z[47];
+  for (int r = 2; r <= 8; ++r) {
+    const int j = 6 * (9 - r);
+    std::uint16_t* out = d + 6 * (r - 1);
+    inverseGroup(out, z + j, true);
+    out[4] = z[j - 2];
+    out[5] = z[j - 1];
+  }
+  inverseGroup(d + 48, z, false);
+}
+
+}  // namespace vexo

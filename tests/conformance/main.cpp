@@ -1,0 +1,90 @@
+// The conformance program: the frameworks start before GoogleTest builds the
+// parameterised tests, because their parameters are the registered classes.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "cipher/cipher_registry.h"
+#include "ciphers/registrations.h"
+#include "conformance.h"
+#include "hash/hash_registry.h"
+#include "protection/support.h"
+#include "test_cipher.h"
+
+namespace vexo::testing {
+
+std::vector<TCipherCase> CipherCases() {
+  std::vector<TCipherCase> cases;
+  for (const auto& entry : CipherRegistry().Entries()) cases.push_back({entry.Class});
+  for (const TCipherClass* cls : {&TCipher_Test<8>::StaticClass(), &TCipher_Test<12>::StaticClass(),
+                                  &TCipher_Test<16>::StaticClass(), &TCipher_Test<128>::StaticClass()})
+    cases.push_back({cls});
+  return cases;
+}
+
+std::vector<THashCase> HashCases() {
+  std::vector<THashCase> cases;
+  for (const auto& entry : HashRegistry().Entries()) cases.push_back({entry.Class});
+  return cases;
+}
+
+const std::vector<TVectorFile>& VectorFiles() {
+  static const std::vector<TVectorFile> files = ReadAllVectorFiles();
+  return files;
+}
+
+std::vector<const TVectorRecord*> VectorsOf(std::string_view className) {
+  std::vector<const TVectorRecord*> vectors;
+  for (const TVectorFile& file : VectorFiles())
+    if (file.Class == className)
+      for (const TVectorRecord& record : file.Vectors) vectors.push_back(&record);
+  return vectors;
+}
+
+Bytes BytesFromHex(std::string_view text) {
+  Bytes out;
+  int high = -1;
+  for (char ch : text) {
+    if (ch == ' ') continue;
+    const int v = ch >= '0' && ch <= '9'   ? ch - '0'
+                  : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                  : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                           : throw std::invalid_argument("not hexadecimal: " + std::string(text));
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<std::uint8_t>(high << 4 | v));
+      high = -1;
+    }
+  }
+  if (high >= 0) throw std::invalid_argument("odd number of hexadecimal digits: " + std::string(text));
+  return out;
+}
+
+namespace {
+
+// Every data file belongs to a class the suites walk: a misspelt or
+// unregistered class would leave its vectors unread.
+TEST(ConformanceData, EveryDataFileNamesAWalkedClass) {
+  for (const TVectorFile& file : VectorFiles()) {
+    bool found = false;
+    for (const TCipherCase& c : CipherCases()) found = found || c.Class->Name == file.Class;
+    for (const THashCase& c : HashCases()) found = found || c.Class->Name == file.Class;
+    EXPECT_TRUE(found) << file.FileName << " names " << file.Class << ", which is not registered";
+    EXPECT_FALSE(file.Vectors.empty()) << file.FileName;
+  }
+}
+
+}  // namespace
+}  // namespace vexo::testing
+
+int main(int argc, char** argv) {
+  vexo::InitSupport();
+  vexo::InitHashFramework();
+  vexo::InitCipherFramework();
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  vexo::DoneCipherFramework();
+  vexo::DoneHashFramework();
+  return result;
+}
