@@ -58,7 +58,7 @@ Bytes Padded(Bytes key) {
 TEST(Twofish, PublishedScheduleReproducesThePublishedVectors) {
   const auto records = testing::ReadVectorFile("twofish.txt");
   ASSERT_EQ(records.front()["Class"], "TCipher_Twofish");
-  ASSERT_EQ(records.front()["Schedule"], "published");
+  ASSERT_EQ(records.front()["Form"], "published key schedule");
   for (std::size_t i = 1; i < records.size(); ++i) {
     const auto& v = records[i];
     SCOPED_TRACE(v.Line);

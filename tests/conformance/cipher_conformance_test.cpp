@@ -237,9 +237,13 @@ TEST_P(CipherConformance, DecodeBlocksIsDecodeBlockOneByOne) {
     SCOPED_TRACE(std::to_string(count) + " blocks");
     const Bytes data = RandomBytes(random_, count * BS() + 1);
     Bytes grouped = data, single = data;
+    // A cipher with running state (SCOP) starts each run from the same state.
+    cipher->Reset();
     cipher->DecodeBlocks(grouped.data() + 1, static_cast<std::int64_t>(count));
+    cipher->Reset();
     for (std::size_t i = 0; i < count; ++i) cipher->DecodeBlock(single.data() + 1 + i * BS());
     EXPECT_EQ(grouped, single);
+    cipher->Reset();
     for (std::size_t i = 0; i < count; ++i) cipher->EncodeBlock(single.data() + 1 + i * BS());
     EXPECT_EQ(single, data);
   }
@@ -256,6 +260,7 @@ TEST_P(CipherConformance, EncodeChainFollowsTheBlockAtATimeRule) {
       const Bytes plain = RandomBytes(random_, count * BS());
       const Bytes start = RandomBytes(random_, BS());
       Bytes expected = plain, expectedF = start;
+      cipher->Reset();
       for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t* block = expected.data() + i * BS();
         XORBuffers(block, expectedF.data(), BS(), block);
@@ -266,11 +271,13 @@ TEST_P(CipherConformance, EncodeChainFollowsTheBlockAtATimeRule) {
           std::copy(block, block + BS(), expectedF.begin());
       }
       Bytes separate(plain.size()), f = start;
+      cipher->Reset();
       cipher->EncodeChain(plain.data(), separate.data(), static_cast<std::int64_t>(count), f.data(), doubleFeedback);
       EXPECT_EQ(separate, expected);
       EXPECT_EQ(f, expectedF);
       Bytes same = plain;
       f = start;
+      cipher->Reset();
       cipher->EncodeChain(same.data(), same.data(), static_cast<std::int64_t>(count), f.data(), doubleFeedback);
       EXPECT_EQ(same, expected);
       EXPECT_EQ(f, expectedF);

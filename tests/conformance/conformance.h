@@ -41,7 +41,8 @@ std::vector<THashCase> HashCases();
 
 // The data files under tests/data/, read once.
 const std::vector<TVectorFile>& VectorFiles();
-// The vectors of every file whose Class is ClassName.
+// The vectors of every file whose Class is ClassName and whose records
+// apply to the class as they stand (no Form).
 std::vector<const TVectorRecord*> VectorsOf(std::string_view className);
 
 inline std::string HexOf(const std::uint8_t* bytes, std::size_t size) {

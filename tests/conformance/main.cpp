@@ -36,7 +36,7 @@ const std::vector<TVectorFile>& VectorFiles() {
 std::vector<const TVectorRecord*> VectorsOf(std::string_view className) {
   std::vector<const TVectorRecord*> vectors;
   for (const TVectorFile& file : VectorFiles())
-    if (file.Class == className)
+    if (file.Class == className && file.Form.empty())
       for (const TVectorRecord& record : file.Vectors) vectors.push_back(&record);
   return vectors;
 }

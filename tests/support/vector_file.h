@@ -77,13 +77,18 @@ inline std::vector<TVectorRecord> ReadVectorFile(const std::string& name) {
 struct TVectorFile {
   std::string FileName;  // "blowfish.txt"
   std::string Class;     // the header's Class: "TCipher_Blowfish"
+  // The header's Form: empty when the records apply to the class as they
+  // stand; otherwise how they were published (another byte order, the
+  // published key schedule), which the class's own test maps.
+  std::string Form;
   std::vector<TVectorRecord> Vectors;
 };
 
 inline TVectorFile ReadClassVectorFile(const std::string& name) {
   std::vector<TVectorRecord> records = ReadVectorFile(name);
   if (!records.front().Has("Class")) throw std::runtime_error(name + " does not begin with a Class header");
-  TVectorFile file{name, records.front()["Class"], {}};
+  const TVectorRecord& header = records.front();
+  TVectorFile file{name, header["Class"], header.Has("Form") ? header["Form"] : std::string(), {}};
   file.Vectors.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));
   return file;
 }
