@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "hash_test_util.h"
-#include "hash_vector_file.h"
 #include "protection/stream.h"
 #include "protection/support.h"
 
@@ -58,11 +57,6 @@ TEST(ChecksumTest, KnownAnswersAndCheckValues) {
   }
   EXPECT_EQ(TChecksum::StaticClass().DigestSize, 0);
   EXPECT_EQ(TChecksum::StaticClass().Factory, nullptr);
-}
-
-TEST(ChecksumTest, PublishedCrcVectors) {
-  EXPECT_GT(testing::ExpectVectorFile(THash_CRC32::StaticClass(), "crc32.txt"), 0);
-  EXPECT_GT(testing::ExpectVectorFile(Thash_CRC16_Standard::StaticClass(), "crc16_arc.txt"), 0);
 }
 
 // The odd byte of each Feed is taken alone at its start.

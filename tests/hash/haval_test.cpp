@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hash_test_util.h"
-#include "hash_vector_file.h"
 #include "peers.h"
 #include "protection/support.h"
 
@@ -71,17 +70,12 @@ TEST(HavalTest, EveryClassReproducesItsKnownAnswerWithItsDefaultPasses) {
   }
 }
 
-// The empty message and the published suites; each file runs one class with
-// its default passes.
-TEST(HavalTest, PublishedVectors) {
+// The published values for the empty message (the data files hold the
+// published suites, which the conformance suite runs).
+TEST(HavalTest, PublishedDigestsOfTheEmptyMessage) {
   EXPECT_EQ(HexDigestOf(THash_Haval128::StaticClass(), ""), "c68f39913f901f3ddf44c707357a7d70");
   EXPECT_EQ(HexDigestOf(THash_Haval256::StaticClass(), ""),
             "be417bb4dd5cfb76c7126f4f8eeb1553a449039307b1a3cd451dbfdc0fbbe330");
-  EXPECT_GT(testing::ExpectVectorFile(THash_Haval128::StaticClass(), "haval128_3.txt"), 0);
-  EXPECT_GT(testing::ExpectVectorFile(THash_Haval160::StaticClass(), "haval160_3.txt"), 0);
-  EXPECT_GT(testing::ExpectVectorFile(THash_Haval192::StaticClass(), "haval192_4.txt"), 0);
-  EXPECT_GT(testing::ExpectVectorFile(THash_Haval224::StaticClass(), "haval224_4.txt"), 0);
-  EXPECT_GT(testing::ExpectVectorFile(THash_Haval256::StaticClass(), "haval256_5.txt"), 0);
 }
 
 // Block 118 records version 1, the passes and the digest size; block 119 the

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hash_test_util.h"
-#include "hash_vector_file.h"
 #include "peers.h"
 #include "protection/support.h"
 
@@ -42,7 +41,6 @@ TEST(TigerTest, KnownAnswerAndPublishedVectors) {
   EXPECT_TRUE(cls.InheritsFrom(THash_MD4::StaticClass()));
   EXPECT_EQ(HexDigestOf(cls, std::string_view(reinterpret_cast<const char*>(TestPattern.data()), 32)), KnownAnswer);
   EXPECT_EQ(Hex(cls.KnownAnswer, 24), KnownAnswer);
-  EXPECT_GT(testing::ExpectVectorFile(cls, "tiger.txt"), 0);
 }
 
 // Passes outside 3..32 become 3 at Start; inside they are kept, and each
