@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "ciphers/square_field.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -15,47 +16,14 @@ constexpr std::uint8_t KnownAnswerSquare[16] = {0x80, 0x8f, 0x35, 0xea, 0x00, 0x
 
 constexpr std::uint32_t InitialState[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
-// The Square cipher's tables, computed from their rules in GF(2^8) with the
-// reduction polynomial x^8 + x^7 + x^6 + x^5 + x^4 + x^2 + 1.
-constexpr unsigned Reduction = 0x1F5;
-
-constexpr std::uint8_t Multiply(unsigned a, unsigned b) {
-  unsigned product = 0;
-  for (; b != 0; b >>= 1) {
-    if (b & 1) product ^= a;
-    a <<= 1;
-    if (a & 0x100) a ^= Reduction;
-  }
-  return static_cast<std::uint8_t>(product);
-}
-
-constexpr std::uint8_t Inverse(unsigned x) {
-  if (x == 0) return 0;
-  for (unsigned y = 1; y < 256; ++y)
-    if (Multiply(x, y) == 1) return static_cast<std::uint8_t>(y);
-  return 0;
-}
-
-// Se[x] = A(inv(x)) xor 0xB1, A the linear map sending input bit i to
-// AffineColumns[i].
-constexpr std::array<std::uint8_t, 256> MakeSe() {
-  constexpr std::uint8_t affineColumns[8] = {0x7F, 0xDA, 0xBC, 0x78, 0xF0, 0x60, 0xC0, 0x80};
-  std::array<std::uint8_t, 256> se{};
-  for (unsigned x = 0; x < 256; ++x) {
-    const std::uint8_t v = Inverse(x);
-    std::uint8_t a = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      if (v >> bit & 1) a ^= affineColumns[bit];
-    se[x] = a ^ 0xB1;
-  }
-  return se;
-}
-
-constexpr auto Se = MakeSe();
+// The hash's own copies of the Square cipher's tables, from the same rules
+// in the cipher's field GF(2^8).
+constexpr std::array<std::uint8_t, 256> Se = square_field::SBox;
 
 // The word with bytes (2s, s, s, 3s), byte 0 first: a column of the row mixing.
 constexpr std::uint32_t MixColumn(std::uint8_t s) {
-  return Multiply(s, 2) | std::uint32_t{s} << 8 | std::uint32_t{s} << 16 | std::uint32_t{Multiply(s, 3)} << 24;
+  return square_field::Mul(s, 2) | std::uint32_t{s} << 8 | std::uint32_t{s} << 16 |
+         std::uint32_t{square_field::Mul(s, 3)} << 24;
 }
 
 constexpr std::array<std::uint32_t, 256> MakeKT() {
