@@ -21,23 +21,26 @@ constexpr std::uint32_t SBoxes[16 * 256] = {
 
 static_assert(2 * THash_Snefru::Passes * 256 <= std::size(SBoxes), "each pass reads two S-boxes");
 
-constexpr unsigned Rotations[4] = {16, 8, 16, 24};
-
-// Step I of a round: the S-box word of Work[I]'s low byte goes into both
-// neighbours. Steps 0, 1 read the pass's first S-box, steps 2, 3 its second,
-// and so on alternating.
-template <int I>
+// The words are rotated right by 16, 8, 16 and 24 bits after the four rounds
+// of a pass, 64 bits in all, so each pass ends with the words as unrotated as
+// it began. The rounds therefore leave the words in place and work on them as
+// rotated so far (by 0, 16, 24 and 8 bits): the low byte of a rotated word is
+// another byte of the word, and a value XORed into the rotated word is XORed
+// into the word rotated back.
+template <int I, unsigned Rotated>
 __attribute__((always_inline)) inline void Step(std::uint32_t (&w)[16], const std::uint32_t* first,
                                                 const std::uint32_t* second) {
-  const std::uint32_t e = ((I / 2) % 2 == 0 ? first : second)[w[I] & 0xFF];
+  const std::uint32_t e = RotateLeft(((I / 2) % 2 == 0 ? first : second)[(w[I] >> Rotated) & 0xFF], Rotated);
   w[(I + 1) & 15] ^= e;
   w[(I + 15) & 15] ^= e;
 }
 
-template <std::size_t... I>
+// Step I reads the pass's first S-box for I = 0, 1, the second for 2, 3, and
+// so on alternating.
+template <unsigned Rotated, std::size_t... I>
 __attribute__((always_inline)) inline void Round(std::uint32_t (&w)[16], const std::uint32_t* first,
                                                  const std::uint32_t* second, std::index_sequence<I...>) {
-  (Step<static_cast<int>(I)>(w, first, second), ...);
+  (Step<static_cast<int>(I), Rotated>(w, first, second), ...);
 }
 
 }  // namespace
@@ -64,10 +67,11 @@ void THash_Snefru::Compress(const std::uint8_t* block) noexcept {
   for (int i = 0; i < 8; ++i) w[8 + i] = LoadLE32(block + 4 * i);
   for (int pass = 0; pass < Passes; ++pass) {
     const std::uint32_t* first = SBoxes + 512 * pass;
-    for (unsigned shift : Rotations) {
-      Round(w, first, first + 256, std::make_index_sequence<16>{});
-      for (std::uint32_t& word : w) word = RotateRight(word, shift);
-    }
+    const std::uint32_t* second = first + 256;
+    Round<0>(w, first, second, std::make_index_sequence<16>{});
+    Round<16>(w, first, second, std::make_index_sequence<16>{});
+    Round<24>(w, first, second, std::make_index_sequence<16>{});
+    Round<8>(w, first, second, std::make_index_sequence<16>{});
   }
   for (int i = 0; i < 8; ++i) w[i] ^= w[15 - i];
   std::memcpy(Work, w, sizeof w);
