@@ -49,9 +49,7 @@ TChildSetup WithStdout(const std::string& fileName) {
 
 void WriteText(const std::string& name, const std::string& text) { WriteFile(name, Bytes(text.begin(), text.end())); }
 
-std::size_t LineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 class CliTest : public ::testing::Test {
  protected:
@@ -106,8 +104,8 @@ TEST_F(CliTest, RoundTripsInEachModeAndWritesWhatTheManagerWrites) {
     EXPECT_EQ(coded.size(), ReadFile(plain_).size());
     EXPECT_NE(coded, ReadFile(plain_));
 
-    const auto decrypted =
-        Cli({"decrypt", "--mode=" + mode, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+    const auto decrypted = Cli({"decrypt", "--mode=" + mode, "--passphrase-env", "K", coded_, restored_},
+                               WithEnv("K", "secret"));
     ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
     EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
   }
@@ -197,7 +195,8 @@ TEST_F(CliTest, PassphraseFromFileStandardInputAndEnvironment) {
     std::string FileText, Passphrase;
   };
   const std::vector<TCase> cases = {
-      {"pw\n", "pw"}, {"pw\r\n", "pw"}, {"pw", "pw"}, {" \n", " "}, {" two words \t\nsecond line\n", " two words \t"},
+      {"pw\n", "pw"},   {"pw\r\n", "pw"}, {"pw", "pw"},
+      {" \n", " "},     {" two words \t\nsecond line\n", " two words \t"},
   };
   const std::string keyFile = dir_ / "key.txt";
   for (const auto& c : cases) {
@@ -426,13 +425,9 @@ TEST_F(CliTest, ListsRegistriesAndTheWindowsNames) {
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"},
-                                                                                    {"encrypt", "--help"},
-                                                                                    {"decrypt", "-h"},
-                                                                                    {"hash", "--help"},
-                                                                                    {"help", "list"},
-                                                                                    {"encode", "--help"},
-                                                                                    {"decode", "--help"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"encrypt", "--help"}, {"decrypt", "-h"}, {"hash", "--help"}, {"help", "list"},
+           {"encode", "--help"}, {"decode", "--help"}}) {
     const auto run = Cli(args);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Out.find("SYNOPSIS"), std::string::npos) << run.Out;
