@@ -34,15 +34,17 @@ struct TCipherTraits {
   std::int32_t KeySize = 0;
   std::int32_t UserSize = 0;                  // bytes of the key-schedule area
   const std::uint8_t* KnownAnswer = nullptr;  // 32 bytes
-  const TCipherClass* Parent = nullptr;       // none: TCipher
+  const TCipherClass* Parent = nullptr;       // none: the descriptor of the C++ base
 };
 
-// Builds the descriptor of a concrete class from its traits, field by field.
+// Builds the descriptor of a concrete class from its traits, field by field;
+// Parent is the descriptor of the class it derives from unless the traits
+// name another.
 template <class T>
-TCipherClass MakeCipherClass(const TCipherTraits& traits) {
+TCipherClass MakeCipherClass(const TCipherTraits& traits, const TCipherClass& parent) {
   TCipherClass cls;
   cls.Name = traits.Name;
-  cls.Parent = traits.Parent != nullptr ? traits.Parent : &TCipher::StaticClass();
+  cls.Parent = traits.Parent != nullptr ? traits.Parent : &parent;
   cls.BlockSize = traits.BlockSize;
   cls.KeySize = traits.KeySize;
   cls.UserSize = traits.UserSize;
@@ -54,7 +56,11 @@ TCipherClass MakeCipherClass(const TCipherTraits& traits) {
 // Derived: the concrete class, with a static constexpr TCipherTraits Traits
 // and a SetupKey(key, size). State: a trivially copyable structure that is the
 // key-schedule area's typed view (the area itself is an owned, self-wiping
-// byte block of Traits.UserSize bytes).
+// byte block of Traits.UserSize bytes). Base: TCipher, or a cipher class
+// built on this frame whose block routines and key schedule Derived shares
+// (it needs a protected constructor (const TCipherClass&, TProtection*), which
+// `using TCipherFrame::TCipherFrame;` provides); Derived's descriptor then
+// names Base's as its parent.
 template <class Derived, class State, class Base = TCipher>
 class TCipherFrame : public Base {
   static_assert(std::is_trivially_copyable_v<State> && std::is_standard_layout_v<State>,
@@ -70,14 +76,16 @@ class TCipherFrame : public Base {
   }
 
   static const TCipherClass& StaticClass() noexcept {
-    static const TCipherClass info = MakeCipherClass<Derived>(Derived::Traits);
+    static const TCipherClass info = MakeCipherClass<Derived>(Derived::Traits, Base::StaticClass());
     return info;
   }
   const TCipherClass& ClassType() const noexcept override { return StaticClass(); }
 
   // The one way a key is set up: wipe, size into 0..KeySize, the class's
   // schedule (which may already call EncodeBlock), then the initial vector.
-  void Init(const void* key, std::int32_t size, const void* iv = nullptr) final {
+  // A class derived from another frame class runs its own SetupKey, or the
+  // one it inherits; it never writes an Init of its own.
+  void Init(const void* key, std::int32_t size, const void* iv = nullptr) override {
     size = this->CheckKeySize(size);
     static_cast<Derived*>(this)->SetupKey(static_cast<const std::uint8_t*>(key), size);
     this->FinishSetup(iv);

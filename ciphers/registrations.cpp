@@ -9,6 +9,8 @@
 #include "ciphers/idea.h"
 #include "ciphers/shark.h"
 #include "ciphers/square.h"
+#include "ciphers/safer.h"
+#include "ciphers/tea.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -28,9 +30,17 @@ void InitCipherFramework() {
   registry.Register(&TCipher_Gost::StaticClass());
   registry.Register(&TCipher_IDEA::StaticClass(), {}, "free for non-commercial");
   registry.Register(&TCipher_Q128::StaticClass());
+  registry.Register(&TCipher_SAFER_K40::StaticClass(), "SAFER-K40");
+  registry.Register(&TCipher_SAFER_SK40::StaticClass(), "SAFER-SK40", "Keyscheduling");
+  registry.Register(&TCipher_SAFER_K64::StaticClass(), "SAFER-K64");
+  registry.Register(&TCipher_SAFER_SK64::StaticClass(), "SAFER-SK64", "Keyscheduling");
+  registry.Register(&TCipher_SAFER_K128::StaticClass(), "SAFER-K128");
+  registry.Register(&TCipher_SAFER_SK128::StaticClass(), "SAFER-SK128", "Keyscheduling");
   registry.Register(&TCipher_SCOP::StaticClass());
   registry.Register(&TCipher_Shark::StaticClass());
   registry.Register(&TCipher_Square::StaticClass());
+  registry.Register(&TCipher_TEA::StaticClass(), "TEA");
+  registry.Register(&TCipher_TEAN::StaticClass(), "TEA extended");
   registry.Register(&TCipher_Twofish::StaticClass());
 }
 

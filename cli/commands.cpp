@@ -12,6 +12,7 @@
 #include "cli/formats.h"
 #include "cli/passphrase.h"
 #include "cli/progress.h"
+#include "cli/text_commands.h"
 #include "hash/hash.h"
 #include "hash/hash_registry.h"
 #include "managers/algorithm_names.h"
@@ -42,12 +43,10 @@ const THashClass* FindHash(TCommand command, const std::string& name) {
   return cls;
 }
 
-const TFormatInfo& FindAvailableFormat(TCommand command, const std::string& name) {
-  const TFormatInfo* format = FindFormat(name);
+const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) {
+  const TStringFormat* format = FindFormat(name);
   if (format == nullptr)
     throw EUsage(command, "unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
-  if (!format->Available)
-    throw Exception(Format("The %s format is not available in this version", std::string(format->DisplayName).c_str()));
   return *format;
 }
 
@@ -135,7 +134,7 @@ void FeedFile(THash& hash, const std::string& fileName) {
 
 int RunHash(const TOptions& o) {
   const THashClass* cls = o.Algorithm.empty() ? &DefaultHashClass() : FindHash(o.Command, o.Algorithm);
-  const TFormatInfo& format = FindAvailableFormat(o.Command, o.Format.value_or("hex"));
+  const TStringFormat& format = FindFormatNamed(o.Command, o.Format.value_or("hex"));
   const std::vector<std::string> files = o.Arguments.empty() ? std::vector<std::string>{"-"} : o.Arguments;
 
   int status = 0;
@@ -145,8 +144,7 @@ int RunHash(const TOptions& o) {
       hash->Start();
       FeedFile(*hash, fileName);
       hash->Finish();
-      const std::string digest =
-          BytesToText(hash->DigestBytes(), static_cast<std::size_t>(hash->DigestSize()), format);
+      const std::string digest = BinaryToText(hash->DigestBytes(), hash->DigestSize(), format.FormatNumber());
       std::printf("%s  %s\n", digest.c_str(), fileName.c_str());
     } catch (const Exception& e) {
       // One unreadable file does not stop the others; it fails the run.
@@ -160,8 +158,9 @@ int RunHash(const TOptions& o) {
 }
 
 int RunTextCoding(const TOptions& o) {
-  FindAvailableFormat(o.Command, *o.Format);
-  throw Exception("Text coding is not available in this version");
+  const TStringFormat& format = FindFormatNamed(o.Command, *o.Format);
+  const std::string input = o.Arguments.empty() ? "-" : o.Arguments[0];
+  return o.Command == TCommand::Encode ? RunEncode(format, input) : RunDecode(format, input);
 }
 
 using TRows = std::vector<std::vector<std::string>>;
@@ -200,11 +199,9 @@ int RunList(const TOptions& o) {
       rows.push_back({manager.Algorithm(), manager.Description()});
     }
   } else if (topic == "formats") {
-    for (const auto& format : KnownFormats) {
-      std::string text(format.DisplayName);
-      if (!format.Available) text += " (not available in this version)";
-      rows.push_back({std::string(format.Name), std::to_string(format.Number), text});
-    }
+    for (const auto& name : FormatNames)
+      if (const TStringFormat* format = FindStringFormat(name.Number))
+        rows.push_back({std::string(name.Name), std::to_string(name.Number), format->DisplayName()});
   } else {
     TCipherManager manager;
     for (const auto name : KnownAlgorithmNames) {

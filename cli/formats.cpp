@@ -4,27 +4,17 @@
 
 namespace vexo::cli {
 
-const TFormatInfo* FindFormat(std::string_view text) noexcept {
-  for (const auto& format : KnownFormats)
-    if (format.Name == text) return &format;
+const TStringFormat* FindFormat(std::string_view text) {
+  for (const auto& format : FormatNames)
+    if (format.Name == text) return FindStringFormat(format.Number);
+  if (const auto* registry = StringFormatRegistry())
+    for (const auto& entry : registry->Entries())
+      if (entry.Class->DisplayName() == text) return entry.Class;
   std::int32_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size()) return nullptr;
-  for (const auto& format : KnownFormats)
-    if (format.Number == number) return &format;
-  return nullptr;
-}
-
-std::string BytesToText(const std::uint8_t* data, std::size_t size, const TFormatInfo& format) {
-  // Two digits per byte, high nibble first, no separators.
-  const char* digits = format.Number == 16 ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * size);
-  for (std::size_t i = 0; i < size; ++i) {
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
-  }
-  return text;
+  // 0 is no format at all: it would turn every input into nothing.
+  return number == 0 ? nullptr : FindStringFormat(number);
 }
 
 }  // namespace vexo::cli

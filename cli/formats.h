@@ -1,36 +1,31 @@
-// The text formats the command line names: hex, HEX, base64, uu, xx, raw, or
-// their format numbers. This build writes digests in the two hexadecimal
-// formats; the others arrive with the framework's string formats.
+// The text formats as the command line names them: hex, HEX, base64, uu, xx,
+// raw, the formats' display names, or their numbers (-1: the default).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "protection/string_format.h"
 
 namespace vexo::cli {
 
-struct TFormatInfo {
+struct TFormatName {
   std::string_view Name;
   std::int32_t Number;
-  std::string_view DisplayName;
-  bool Available;  // false: known, but this build cannot convert it yet
 };
 
-inline constexpr std::array<TFormatInfo, 6> KnownFormats = {{
-    {"hex", 1016, "Hexadecimal lowercase", true},
-    {"HEX", 16, "Hexadecimal", true},
-    {"base64", 4196, "MIME Base 64", false},
-    {"uu", 21845, "UU Coding", false},
-    {"xx", 22616, "XX Coding", false},
-    {"raw", 1, "copy Input to Output", false},
+inline constexpr std::array<TFormatName, 6> FormatNames = {{
+    {"hex", 1016},
+    {"HEX", 16},
+    {"base64", 4196},
+    {"uu", 21845},
+    {"xx", 22616},
+    {"raw", 1},
 }};
 
-// The format named by Text (a name, letter case significant, or a number);
-// nullptr when none is.
-const TFormatInfo* FindFormat(std::string_view text) noexcept;
-
-// Data as text of an available format.
-std::string BytesToText(const std::uint8_t* data, std::size_t size, const TFormatInfo& format);
+// The registered format named by Text, letter case significant; nullptr
+// when none is.
+const TStringFormat* FindFormat(std::string_view text);
 
 }  // namespace vexo::cli

@@ -133,11 +133,14 @@ SYNOPSIS
 
 DESCRIPTION
     Reads FILE, or standard input without a FILE or for "-", and writes %WHAT% to
-    standard output.
+    standard output. Text ends with one line feed (the raw format copies the
+    data unchanged); decoding takes that line feed as no part of the text. A
+    text the format does not accept is an error, and nothing is written.
 
 OPTIONS
     -f, --format FORMAT
-        The text format, by name or number ("vexo-cli list formats").
+        The text format: hex, HEX, base64, uu, xx or raw, a format's display
+        name or its number ("vexo-cli list formats"; -1 is base64).
     -h, --help
         Show this page.
 )";

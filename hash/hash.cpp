@@ -4,12 +4,25 @@
 #include <cstring>
 
 #include "hash/mac.h"
+#include "protection/string_format.h"
 #include "protection/support.h"
 
 namespace vexo {
 
 TRef<THash> THashClass::Create(TProtection* next) const {
   return Factory != nullptr ? TRef<THash>(Factory(next)) : TRef<THash>();
+}
+
+std::string THashClass::StringDigest(std::string_view data, TProtection* chain, std::int32_t format) const {
+  // The temporary instance counts Chain while it lives; the hold keeps a
+  // Chain that its caller has not counted from going with it.
+  const TCallHold hold(chain);
+  const TRef<THash> hash = Create(chain);
+  if (!hash) return {};
+  hash->Start();
+  hash->Feed(data.data(), static_cast<std::int64_t>(data.size()));
+  hash->Finish();
+  return BinaryToText(hash->DigestBytes(), hash->DigestSize(), format);
 }
 
 const THashClass& THash::StaticClass() noexcept {

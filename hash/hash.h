@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "protection/object.h"
@@ -23,6 +24,10 @@ struct THashClass : TClassInfo {
 
   // A new instance chained to Next, or none for an abstract base.
   TRef<THash> Create(TProtection* next = nullptr) const;
+
+  // The digest of Data, computed by a temporary instance chained to Chain,
+  // as text in the string format Format (1: the raw digest bytes).
+  std::string StringDigest(std::string_view data, TProtection* chain = nullptr, std::int32_t format = -1) const;
 };
 
 // The factory of a concrete hash class's descriptor.

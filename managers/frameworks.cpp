@@ -15,6 +15,7 @@ void StartFrameworks() {
 void StopFrameworks() {
   DoneCipherFramework();
   DoneHashFramework();
+  DoneSupport();
 }
 
 }  // namespace vexo

@@ -1,5 +1,5 @@
 // Start-up and shut-down of the frameworks, in their order: support
-// routines, hash framework, cipher framework; shut-down in reverse.
+// routines and string formats, hash framework, cipher framework; shut-down in reverse.
 #pragma once
 
 namespace vexo {

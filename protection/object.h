@@ -59,6 +59,9 @@ class TObject {
     if (refCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
   std::int32_t RefCount() const noexcept { return refCount_.load(std::memory_order_relaxed); }
+  // Lowers the count without destroying the object: gives back a hold taken
+  // on an object that its creator never counted (see TCallHold).
+  void DropHold() const noexcept { refCount_.fetch_sub(1, std::memory_order_acq_rel); }
 
  private:
   mutable std::atomic<std::int32_t> refCount_{0};
@@ -111,6 +114,30 @@ class TRef {
 
  private:
   T* p_ = nullptr;
+};
+
+// Keeps an object alive for the length of a call in which a temporary holder
+// takes and gives back the last counted reference to it. An object that was
+// uncounted when the hold began is left uncounted, not destroyed: it is still
+// its creator's; a counted one is released as usual.
+class TCallHold {
+ public:
+  explicit TCallHold(const TObject* p) noexcept : p_(p), counted_(p != nullptr && p->RefCount() > 0) {
+    if (p_) p_->AddRef();
+  }
+  ~TCallHold() {
+    if (p_ == nullptr) return;
+    if (counted_)
+      p_->Release();
+    else
+      p_->DropHold();
+  }
+  TCallHold(const TCallHold&) = delete;
+  TCallHold& operator=(const TCallHold&) = delete;
+
+ private:
+  const TObject* p_;
+  bool counted_;
 };
 
 template <class T, class... Args>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protection/secure_bytes.h"
+#include "protection/string_format.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -149,6 +150,18 @@ void TProtection::ProcessFile(const std::string& sourceName, const std::string& 
     throw;
   }
   dest.SetSize(dest.Position());
+}
+
+std::string TProtection::ProcessString(const std::string& value, TProcessAction action, std::int32_t format) {
+  if (value.empty()) return {};
+  const std::string bytes = action == actDecode
+                                ? TextToBinary(value.data(), static_cast<std::int64_t>(value.size()), format)
+                                : value;
+  TMemoryStream memory(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ProcessStream(&memory, &memory, memory.Size(), action);
+  const auto& coded = memory.Data();
+  if (action == actDecode) return std::string(coded.begin(), coded.end());
+  return BinaryToText(coded.data(), static_cast<std::int64_t>(coded.size()), format);
 }
 
 std::int64_t TProtection::ProcessBuffer(void* buffer, std::int64_t size, TProcessAction action) {

@@ -92,6 +92,11 @@ class TProtection : public TObject {
   // One complete run from a named file into another, or into itself when both
   // names reach the same file or the destination name is blank.
   void ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action);
+  // One complete run over the bytes of a text. Encoding (every action but
+  // actDecode) gives the coded bytes as text in the string format Format
+  // (-1: the default); decoding first turns the text from that format back
+  // into bytes and gives the coded bytes as they are.
+  std::string ProcessString(const std::string& value, TProcessAction action, std::int32_t format = -1);
   // One complete run over a memory buffer, coded in place; returns Size.
   std::int64_t ProcessBuffer(void* buffer, std::int64_t size, TProcessAction action);
 

@@ -1,5 +1,7 @@
 #include "protection/support.h"
 
+#include "protection/string_format.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -44,7 +46,7 @@ void SwapIntegerBufferXRX(const std::uint32_t* source, std::uint32_t* dest, std:
   for (std::int32_t i = count - 1; i >= 0; --i) dest[i] = SwapIntegerXRX(source[i]);
 }
 
-void InitSupport() noexcept {
+void InitSupport() {
   ProcessorClass = DetectProcessorClass();
   if (ProcessorClass > 3) {
     SwapInteger = SwapIntegerBSwap;
@@ -53,7 +55,12 @@ void InitSupport() noexcept {
     SwapInteger = SwapIntegerXRX;
     SwapIntegerBuffer = SwapIntegerBufferXRX;
   }
+  RegisterStringFormats({&TStringFormat::StaticClass(), &TStringFormat_HEX::StaticClass(),
+                         &TStringFormat_HEXL::StaticClass(), &TStringFormat_MIME64::StaticClass(),
+                         &TStringFormat_UU::StaticClass(), &TStringFormat_XX::StaticClass()});
 }
+
+void DoneSupport() noexcept { DestroyStringFormatRegistry(); }
 
 std::uint32_t ReverseBits(std::uint32_t value) noexcept {
   std::uint32_t v = ProcessorClass > 3 ? SwapIntegerBSwap(value) : SwapIntegerXRX(value);

@@ -36,8 +36,11 @@ std::uint32_t SwapIntegerXRX(std::uint32_t value) noexcept;
 void SwapIntegerBufferBSwap(const std::uint32_t* source, std::uint32_t* dest, std::int32_t count) noexcept;
 void SwapIntegerBufferXRX(const std::uint32_t* source, std::uint32_t* dest, std::int32_t count) noexcept;
 
-// Start-up of the support routines: processor class and byte-order routines.
-void InitSupport() noexcept;
+// Start-up of the support routines: processor class, byte-order routines and
+// the string format registry. Running it again changes nothing.
+void InitSupport();
+// Shut-down: destroys the string format registry.
+void DoneSupport() noexcept;
 
 std::uint32_t ReverseBits(std::uint32_t value) noexcept;
 

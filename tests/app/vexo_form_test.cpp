@@ -10,6 +10,7 @@
 #include "app/unit_vexo.h"
 #include "ciphers/gost.h"
 #include "ciphers/registrations.h"
+#include "ciphers/tea.h"
 #include "managers/cipher_manager.h"
 #include "support/temp_dir.h"
 
@@ -163,6 +164,12 @@ TEST_F(FormTest, KnownNamesShowTheManagersDescription) {
   EXPECT_TRUE(ProceedEnabled());
   EXPECT_EQ(Desc(), form.cm.Description());
   EXPECT_EQ(Desc(), "free for non-commercial, 128bit Key");
+
+  // "TEA" reaches its own class, not the one of "TEA extended".
+  view.Type(TControl::cbAlgorithm, "TEA");
+  EXPECT_EQ(form.cm.CipherClass(), &TCipher_TEA::StaticClass());
+  EXPECT_EQ(form.cm.Algorithm(), "TEA");
+  EXPECT_EQ(Desc(), "128bit Key");
 
   // An unregistered name of the list falls back to Blowfish.
   view.Type(TControl::cbAlgorithm, "Rijndael");

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ciphers/blowfish.h"
 #include "ciphers/gost.h"
 #include "ciphers/idea.h"
-#include "ciphers/twofish.h"
 #include "ciphers/q128.h"
+#include "ciphers/safer.h"
 #include "ciphers/scop.h"
 #include "ciphers/shark.h"
 #include "ciphers/square.h"
+#include "ciphers/tea.h"
 #include "ciphers/threeway.h"
+#include "ciphers/twofish.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -33,29 +36,64 @@ TEST(CipherRegistry, FindsBlowfishByItsNamesAndNothingElse) {
   EXPECT_EQ(&DefaultCipherClass(), Blowfish());
 }
 
-struct TEntry {
-  const char* Text;
-  const TCipherClass* Class;
+// The complete registration list: entry text and class name, in order.
+struct TRegistration {
+  std::string Text, ClassName;
+};
+const std::vector<TRegistration> Registrations = {
+    {"3Way=", "TCipher_3Way"},
+    {"Blowfish=", "TCipher_Blowfish"},
+    {"Gost=", "TCipher_Gost"},
+    {"IDEA=free for non-commercial", "TCipher_IDEA"},
+    {"Q128=", "TCipher_Q128"},
+    {"SAFER-K40=", "TCipher_SAFER_K40"},
+    {"SAFER-SK40=Keyscheduling", "TCipher_SAFER_SK40"},
+    {"SAFER-K64=", "TCipher_SAFER_K64"},
+    {"SAFER-SK64=Keyscheduling", "TCipher_SAFER_SK64"},
+    {"SAFER-K128=", "TCipher_SAFER_K128"},
+    {"SAFER-SK128=Keyscheduling", "TCipher_SAFER_SK128"},
+    {"SCOP=", "TCipher_SCOP"},
+    {"Shark=", "TCipher_Shark"},
+    {"Square=", "TCipher_Square"},
+    {"TEA=", "TCipher_TEA"},
+    {"TEA extended=", "TCipher_TEAN"},
+    {"Twofish=", "TCipher_Twofish"},
 };
 
+// The registry holds exactly the list, in its order.
 TEST(CipherRegistry, StartUpRegistersTheClassesInTheirOrder) {
-  const TEntry expected[] = {
-      {"3Way=", &TCipher_3Way::StaticClass()},
-      {"Blowfish=", Blowfish()},
-      {"Gost=", &TCipher_Gost::StaticClass()},
-      {"IDEA=free for non-commercial", &TCipher_IDEA::StaticClass()},
-      {"Q128=", &TCipher_Q128::StaticClass()},
-      {"SCOP=", &TCipher_SCOP::StaticClass()},
-      {"Shark=", &TCipher_Shark::StaticClass()},
-      {"Square=", &TCipher_Square::StaticClass()},
-      {"Twofish=", &TCipher_Twofish::StaticClass()},
-  };
   const auto& entries = CipherRegistry().Entries();
-  ASSERT_EQ(entries.size(), std::size(expected));
+  ASSERT_EQ(entries.size(), Registrations.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].Text, expected[i].Text);
-    EXPECT_EQ(entries[i].Class, expected[i].Class) << expected[i].Text;
+    EXPECT_EQ(entries[i].Text, Registrations[i].Text);
+    EXPECT_EQ(entries[i].Class->Name, Registrations[i].ClassName) << Registrations[i].Text;
   }
+}
+
+TEST(CipherRegistry, ResolvesTheSaferAndTeaNames) {
+  const auto& registry = CipherRegistry();
+  const TCipherClass* k40 = &TCipher_SAFER_K40::StaticClass();
+  EXPECT_EQ(registry.FindClass("SAFER-K40"), k40);  // through the entry name
+  EXPECT_EQ(registry.FindClass("TCipher_SAFER_K40"), k40);
+  EXPECT_EQ(registry.FindClass("SAFER_K40"), nullptr);  // looked up as "K40"
+  EXPECT_EQ(registry.FindClass("safer-sk128"), &TCipher_SAFER_SK128::StaticClass());
+
+  const TCipherClass* tea = &TCipher_TEA::StaticClass();
+  const TCipherClass* tean = &TCipher_TEAN::StaticClass();
+  EXPECT_EQ(registry.FindClass("TEA"), tea);
+  EXPECT_EQ(registry.FindClass("TEA extended"), tean);
+  EXPECT_EQ(registry.FindClass("TEAN"), tean);
+  EXPECT_EQ(registry.NameOf(tean), "TEA extended");
+  EXPECT_EQ(registry.DescriptionOf(&TCipher_SAFER_SK128::StaticClass()), "Keyscheduling");
+  EXPECT_EQ(registry.DescriptionOf(&TCipher_SAFER_K128::StaticClass()), "");
+
+  // The family's base is not registered: it is found by no name and shown
+  // by its short class name.
+  const TCipherClass* safer = &TCipher_SAFER::StaticClass();
+  EXPECT_EQ(registry.NameOf(safer), "SAFER");
+  EXPECT_EQ(registry.DescriptionOf(safer), "");
+  EXPECT_EQ(registry.FindClass("SAFER"), nullptr);
+  EXPECT_EQ(registry.FindClass("TCipher_SAFER"), nullptr);
 }
 
 // The window's names that are short class names find their classes, in

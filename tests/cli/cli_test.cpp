@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "managers/cipher_manager.h"
 #include "managers/frameworks.h"
 #include "managers/hash_manager.h"
+#include "protection/string_format.h"
 #include "support/temp_dir.h"
 
 namespace vexo::testing {
@@ -48,6 +50,12 @@ TChildSetup WithStdout(const std::string& fileName) {
 }
 
 void WriteText(const std::string& name, const std::string& text) { WriteFile(name, Bytes(text.begin(), text.end())); }
+
+// Standard output into a file that is empty when the child starts.
+TChildSetup WithEmptyStdout(const std::string& fileName) {
+  WriteFile(fileName, {});
+  return WithStdout(fileName);
+}
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -126,7 +134,7 @@ TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
 // no warning, and decrypt back.
 TEST_F(CliTest, CodesWithTheNamedClass) {
   const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
-  for (const std::string name : {"3Way", "Gost", "IDEA", "Q128", "SCOP", "Shark", "Square", "Twofish"}) {
+  for (const std::string name : {"3Way", "Gost", "IDEA", "Q128", "SAFER-K40", "SAFER-SK128", "SCOP", "Shark", "Square", "TEA", "TEA extended", "TEAN", "Twofish"}) {
     SCOPED_TRACE(name);
     const TCipherClass* cls = CipherRegistry().FindClass(name);
     ASSERT_NE(cls, nullptr);
@@ -361,6 +369,9 @@ TEST_F(CliTest, HashReproducesThePublishedVectors) {
   }
 }
 
+const std::array<std::uint8_t, 16> Md5Abc = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
+                                             0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
+
 // Every registered hash by its display name: one digest of its size.
 TEST_F(CliTest, HashesWithEveryRegisteredName) {
   const std::string abc = dir_ / "abc.txt";
@@ -394,9 +405,18 @@ TEST_F(CliTest, HashFormatsAndFailures) {
 
   EXPECT_EQ(Cli({"hash", "-a", "no such hash", abc}).ExitCode, 2);
   EXPECT_EQ(Cli({"hash", "-f", "7", abc}).ExitCode, 2);
-  const auto notYet = Cli({"hash", "-f", "base64", abc});
-  EXPECT_EQ(notYet.ExitCode, 1);
-  EXPECT_NE(notYet.Err.find("MIME Base 64"), std::string::npos) << notYet.Err;
+  // The digest in the other formats: MD5("abc") as base 64, UU and raw bytes.
+  const std::vector<std::pair<std::string, std::string>> formats = {
+      {"base64", "kAFQmDzST7DWlj99KOF/cg=="},
+      {"MIME Base 64", "kAFQmDzST7DWlj99KOF/cg=="},
+      {"uu", BinaryToText(Md5Abc.data(), 16, 21845)},
+      {"raw", std::string(Md5Abc.begin(), Md5Abc.end())},
+  };
+  for (const auto& [format, digest] : formats) {
+    const auto run = Cli({"hash", "-f", format, "-a", "Message Digest 5", abc});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, digest + "  " + abc + "\n") << format;
+  }
 
   // A digest that cannot be written is no success.
   const auto full = Cli({"hash", abc}, WithStdout("/dev/full"));
@@ -421,7 +441,9 @@ TEST_F(CliTest, ListsRegistriesAndTheWindowsNames) {
   EXPECT_NE(ciphers.Out.find("Blowfish"), std::string::npos) << ciphers.Out;
 
   const auto formats = Cli({"list", "formats"});
-  EXPECT_NE(formats.Out.find("1016"), std::string::npos) << formats.Out;
+  EXPECT_EQ(LineCount(formats.Out), 6u);
+  EXPECT_NE(formats.Out.find("base64  4196   MIME Base 64\n"), std::string::npos) << formats.Out;
+  EXPECT_EQ(formats.Out.find("not available"), std::string::npos) << formats.Out;
 }
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -438,13 +460,121 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_TRUE(version.Out.starts_with("vexo-cli ")) << version.Out;
 }
 
-TEST_F(CliTest, TextCodingSaysItIsNotAvailableYet) {
-  for (const std::string command : {"encode", "decode"}) {
-    const auto run = Cli({command, "-f", "hex", plain_});
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Err.find("not available"), std::string::npos) << run.Err;
-    EXPECT_EQ(run.Out, "");
+// Encoded text is the framework's text of the data and one line feed; every
+// format name and number decodes it back, from a file, from standard input
+// redirected from a file, and from a pipe. The data spans several pieces.
+TEST_F(CliTest, EncodeAndDecodeRoundTripInEveryFormat) {
+  const Bytes data = Pattern(400000, 14);
+  WriteFile(plain_, data);
+  const std::string text = dir_ / "text";
+  const std::string back = dir_ / "back";
+  const std::vector<std::pair<std::string, std::int32_t>> formats = {
+      {"hex", 1016}, {"HEX", 16}, {"base64", 4196}, {"uu", 21845}, {"xx", 22616}, {"raw", 1},
+      {"XX Coding", 22616}, {"16", 16}, {"-1", 4196}};
+  for (const auto& [name, number] : formats) {
+    SCOPED_TRACE(name);
+    const auto encoded = Cli({"encode", "-f", name, plain_}, WithEmptyStdout(text));
+    ASSERT_EQ(encoded.ExitCode, 0) << encoded.Err;
+    std::string expected = BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), number);
+    if (number != 1) expected += "\n";
+    const Bytes written = ReadFile(text);
+    ASSERT_EQ(std::string(written.begin(), written.end()), expected);
+
+    for (const auto& args : std::vector<std::vector<std::string>>{{text}, {}, {"-"}}) {
+      auto withArgs = std::vector<std::string>{"decode", "-f", name};
+      withArgs.insert(withArgs.end(), args.begin(), args.end());
+      TChildSetup setup = WithEmptyStdout(back);
+      setup.StdinFile = text;
+      const auto run = Cli(withArgs, setup);
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      ASSERT_TRUE(ReadFile(back) == data);
+    }
+    const auto piped =
+        RunChild("/bin/sh", {"-c", "cat \"$1\" | \"$2\" decode -f \"$3\" > \"$4\"", "sh", text, CliPath, name, back});
+    ASSERT_EQ(piped.ExitCode, 0) << piped.Err;
+    ASSERT_TRUE(ReadFile(back) == data);
   }
+}
+
+TEST_F(CliTest, EncodeToDecodeThroughAPipeRestoresTheFile) {
+  const Bytes data = Pattern(3 << 20, 5);
+  WriteFile(plain_, data);
+  const std::string back = dir_ / "back";
+  const auto run = RunChild("/bin/sh", {"-c", "\"$1\" encode -f base64 \"$2\" | \"$1\" decode -f base64 > \"$3\"",
+                                        "sh", CliPath, plain_, back});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(ReadFile(back) == data);
+}
+
+// Empty input gives one line feed, and that line feed decodes to nothing;
+// the published cases come through as the framework gives them.
+TEST_F(CliTest, TextCodingOfSmallInputs) {
+  const std::string input = dir_ / "input";
+  struct TCase {
+    std::string Format, Data, Text;
+  };
+  const std::vector<TCase> cases = {
+      {"uu", "Cat", "#0V%T\n"}, {"xx", "Cat", "1Eq3o\n"}, {"base64", "", "\n"}, {"hex", "", "\n"},
+      {"base64", "AB", "QUI=\n"}, {"raw", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Format + " " + c.Text);
+    WriteText(input, c.Data);
+    const auto encoded = Cli({"encode", "-f", c.Format, input});
+    EXPECT_EQ(encoded.ExitCode, 0) << encoded.Err;
+    EXPECT_EQ(encoded.Out, c.Text);
+    WriteText(input, c.Text);
+    const auto decoded = Cli({"decode", "-f", c.Format, input});
+    EXPECT_EQ(decoded.ExitCode, 0) << decoded.Err;
+    EXPECT_EQ(decoded.Out, c.Data);
+  }
+  // A text without the line feed decodes as well; a line feed between UU
+  // lines is no part of the format.
+  WriteText(input, "#0V%T");
+  EXPECT_EQ(Cli({"decode", "-f", "uu", input}).Out, "Cat");
+  WriteText(input, "#0V%T\n\n");
+  EXPECT_EQ(Cli({"decode", "-f", "uu", input}).ExitCode, 1);
+}
+
+// A text the format refuses is an error, and nothing is written, even when
+// the fault comes after many pieces of good text.
+TEST_F(CliTest, DecodeRefusesTextsBeforeWritingAnything) {
+  const Bytes data = Pattern(300000, 9);
+  const std::string good = BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), 16);
+  const std::string input = dir_ / "input";
+  struct TCase {
+    std::string Format, Text, Message;
+  };
+  const std::vector<TCase> cases = {
+      {"HEX", good + "G\n", "Input is not an valid Hexadecimal Format."},
+      {"base64", good + "!", "Input is not an valid MIME Base 64 Format."},
+      {"uu", "N", "Input is not an valid UU Coding Format."},
+      {"xx", BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), 22616) + "\n\n",
+       "Input is not an valid XX Coding Format."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    WriteText(input, c.Text);
+    for (const auto& setup : {TChildSetup{}, WithStdin(input)}) {
+      const auto run = Cli(setup.StdinFile == input ? std::vector<std::string>{"decode", "-f", c.Format}
+                                                    : std::vector<std::string>{"decode", "-f", c.Format, input},
+                           setup);
+      EXPECT_EQ(run.ExitCode, 1);
+      EXPECT_EQ(run.Err, "vexo-cli: " + c.Message + "\n");
+      EXPECT_EQ(run.Out, "");
+    }
+    const auto piped = RunChild("/bin/sh", {"-c", "cat \"$1\" | \"$2\" decode -f \"$3\"", "sh", input, CliPath, c.Format});
+    EXPECT_EQ(piped.ExitCode, 1);
+    EXPECT_EQ(piped.Out, "");
+  }
+  for (const std::string format : {"0", "7", "base32", "Base64"}) {
+    const auto run = Cli({"encode", "-f", format, plain_});
+    EXPECT_EQ(run.ExitCode, 2) << format;
+    EXPECT_NE(run.Err.find("unknown format"), std::string::npos) << run.Err;
+  }
+  const auto missing = Cli({"decode", "-f", "hex", dir_ / "missing"});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("missing"), std::string::npos) << missing.Err;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "hash/md5.h"
 #include "hash/ripemd.h"
 #include "hash_test_util.h"
+#include "protection/string_format.h"
 #include "protection/support.h"
 #include "support/recorder.h"
 
@@ -192,6 +193,37 @@ TEST(MacTest, NextCodesKeyDigestAndFinishedDigest) {
   for (int i = 0; i < 16; ++i) expected->DigestBytes()[i] = static_cast<std::uint8_t>(expected->DigestBytes()[i] + 1);
 
   EXPECT_EQ(MacDigest(cls, mac.get(), "abc"), DigestHex(*expected));
+}
+
+// StringDigest: the digest of a text in a string format, through a
+// temporary instance chained to Chain.
+TEST(StringDigestTest, DigestAsTextInEachFormat) {
+  InitSupport();
+  const THashClass& md5 = THash_MD5::StaticClass();
+  const std::string raw = md5.StringDigest("abc", nullptr, 1);
+  ASSERT_EQ(raw.size(), 16u);
+  EXPECT_EQ(Hex(reinterpret_cast<const std::uint8_t*>(raw.data()), 16), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(md5.StringDigest("abc", nullptr, 16), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(md5.StringDigest("abc", nullptr, 1016), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(md5.StringDigest("abc"), BinaryToText(raw.data(), 16, 4196));
+  EXPECT_EQ(md5.StringDigest("abc", nullptr, 0), "");
+  EXPECT_THROW(md5.StringDigest("abc", nullptr, 7), EStringFormat);
+}
+
+// A Chain its caller never counted is still the caller's afterwards: here an
+// object on the stack, which a release to 0 would delete.
+TEST(StringDigestTest, UncountedChainSurvivesAndCodesTheDigest) {
+  InitSupport();
+  TRecorder chain("chain");
+  const int destroyed = TRecorder::Destroyed;
+  EXPECT_EQ(THash_MD5::StaticClass().StringDigest("abc", &chain, 1016), "910251993dd350b1d797407e29e28073");
+  EXPECT_EQ(chain.RefCount(), 0);
+  EXPECT_EQ(TRecorder::Destroyed, destroyed);
+
+  // A counted Chain keeps its holders' count.
+  auto counted = MakeRef<TRecorder>("counted");
+  THash_MD5::StaticClass().StringDigest("abc", counted.get(), 16);
+  EXPECT_EQ(counted->RefCount(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Starts the frameworks once for the whole test program, in the program's
-// order (support routines, hash framework, cipher framework), and shuts
+// order (support routines and string formats, hash framework, cipher framework), and shuts
 // them down in reverse.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ class FrameworkEnvironment : public ::testing::Environment {
   void TearDown() override {
     vexo::DoneCipherFramework();
     vexo::DoneHashFramework();
+    vexo::DoneSupport();
   }
 };
 

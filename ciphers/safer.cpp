@@ -1,0 +1,259 @@
+#include "ciphers/safer.h"
+
+#include <array>
+#include <cstring>
+
+#include "protection/bytes.h"
+
+namespace vexo {
+
+// The classes' known answers: the 32-byte test pattern encrypted in cmCTS
+// under the key of each class name, cut to the class's key size.
+const std::uint8_t TCipher_SAFER::KnownAnswerVector[32] = {
+    0x00, 0x3d, 0x49, 0x20, 0x73, 0x63, 0x85, 0xaa, 0xd9, 0xc2, 0x0a, 0xde, 0x7e, 0x9e, 0xe9, 0xab,
+    0x24, 0xd0, 0x74, 0x34, 0x47, 0x7e, 0x21, 0x1d, 0x55, 0xf9, 0x35, 0x28, 0x98, 0x84, 0xa8, 0x75};
+const std::uint8_t TCipher_SAFER_K40::KnownAnswerVector[32] = {
+    0x05, 0xb4, 0x19, 0x57, 0x26, 0x5c, 0x13, 0x60, 0xa0, 0x82, 0x94, 0x45, 0xd6, 0xa5, 0x46, 0xd8,
+    0x73, 0x50, 0x96, 0x80, 0x4f, 0x6d, 0xf7, 0xe5, 0xc8, 0x1a, 0xef, 0x44, 0x4c, 0xb4, 0x59, 0x13};
+const std::uint8_t TCipher_SAFER_SK40::KnownAnswerVector[32] = {
+    0xd9, 0x03, 0x03, 0x6d, 0x18, 0x38, 0xd1, 0xc1, 0x89, 0xe8, 0x38, 0x12, 0x7f, 0x28, 0xfc, 0xc7,
+    0xc5, 0x0b, 0xb7, 0xc4, 0xdb, 0x21, 0xa4, 0x31, 0x20, 0x08, 0x8a, 0x77, 0xf7, 0xdf, 0x26, 0xff};
+const std::uint8_t TCipher_SAFER_K64::KnownAnswerVector[32] = {
+    0x8c, 0xb2, 0x32, 0xf0, 0x0e, 0xc2, 0xda, 0xcb, 0x39, 0x08, 0x2d, 0x5c, 0x93, 0xff, 0xce, 0xf3,
+    0x8f, 0x1f, 0xb7, 0x2c, 0xc5, 0xc7, 0xa7, 0xe9, 0x89, 0xbe, 0x61, 0x8b, 0x00, 0xe6, 0x9f, 0x0e};
+const std::uint8_t TCipher_SAFER_SK64::KnownAnswerVector[32] = {
+    0xdd, 0x9c, 0x1a, 0xd6, 0x29, 0x0c, 0xee, 0x4f, 0xe5, 0x4b, 0xc0, 0x55, 0xbf, 0x22, 0x0e, 0xbc,
+    0x19, 0x41, 0x78, 0xcf, 0x94, 0xdb, 0x2f, 0x39, 0x6b, 0x1e, 0xa7, 0xca, 0x4b, 0x5f, 0x77, 0xe0};
+const std::uint8_t TCipher_SAFER_K128::KnownAnswerVector[32] = {
+    0x0c, 0xa9, 0x70, 0xb9, 0xf3, 0x14, 0x87, 0xd9, 0x9e, 0x5e, 0x78, 0x31, 0x74, 0xdf, 0xa8, 0xbb,
+    0x3d, 0x40, 0xa5, 0xd9, 0x8c, 0x7c, 0x04, 0xb7, 0x9c, 0x01, 0xda, 0x63, 0xab, 0x26, 0x35, 0xbc};
+const std::uint8_t TCipher_SAFER_SK128::KnownAnswerVector[32] = {
+    0xc8, 0xa6, 0x70, 0x33, 0x29, 0x38, 0x38, 0x2b, 0x69, 0xac, 0x61, 0x72, 0x8f, 0xdc, 0x9f, 0xa4,
+    0x9e, 0x6f, 0xc4, 0x53, 0xd8, 0x89, 0xff, 0x42, 0x72, 0x09, 0x7d, 0xcd, 0xd0, 0xea, 0x7e, 0x28};
+
+namespace {
+
+// E[x] = 45^x mod 257 with 256 kept as 0, and L its inverse; the key
+// schedule copies both into each object's key area.
+struct TExpLog {
+  std::array<std::uint8_t, 256> Exp{}, Log{};
+};
+
+constexpr TExpLog MakeExpLog() {
+  TExpLog t;
+  unsigned x = 1;
+  for (unsigned i = 0; i < 256; ++i) {
+    t.Exp[i] = static_cast<std::uint8_t>(x);
+    t.Log[x & 0xFF] = static_cast<std::uint8_t>(i);
+    x = 45 * x % 257;
+  }
+  return t;
+}
+
+constexpr TExpLog ExpLog = MakeExpLog();
+
+constexpr bool LogInvertsExp() {
+  for (unsigned x = 0; x < 256; ++x)
+    if (ExpLog.Log[ExpLog.Exp[x]] != x) return false;
+  return true;
+}
+static_assert(ExpLog.Exp[0] == 1 && ExpLog.Exp[1] == 45 && ExpLog.Exp[128] == 0);
+static_assert(ExpLog.Log[1] == 0 && ExpLog.Log[0] == 128 && LogInvertsExp());
+
+constexpr std::int32_t DefaultRounds(TSaferVariant v) noexcept {
+  switch (v) {
+    case svK40:
+    case svSK40:
+      return 5;
+    case svK64:
+    case svSK64:
+      return 6;
+    default:
+      return 10;
+  }
+}
+
+constexpr std::uint8_t RotateByteLeft(std::uint8_t v, int shift) noexcept {
+  return static_cast<std::uint8_t>(v << shift | v >> (8 - shift));
+}
+
+// The eight bytes of a block, byte 0 first, each in a word of its own: the
+// arithmetic is modulo 256, so only the low byte of each word counts, and it
+// is taken where a table is indexed and where the block is stored.
+struct TBytes {
+  unsigned a, b, c, d, e, f, g, h;
+};
+
+inline TBytes Load(const std::uint8_t* p) noexcept { return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]}; }
+inline void Store(std::uint8_t* p, const TBytes& x) noexcept {
+  const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(x.a), static_cast<std::uint8_t>(x.b),
+                                 static_cast<std::uint8_t>(x.c), static_cast<std::uint8_t>(x.d),
+                                 static_cast<std::uint8_t>(x.e), static_cast<std::uint8_t>(x.f),
+                                 static_cast<std::uint8_t>(x.g), static_cast<std::uint8_t>(x.h)};
+  std::memcpy(p, bytes, 8);
+}
+
+// PHT(x, y): x := 2x + y, y := x + y; IPHT undoes it.
+inline void Pht(unsigned& x, unsigned& y) noexcept {
+  y += x;
+  x += y;
+}
+inline void Ipht(unsigned& x, unsigned& y) noexcept {
+  x -= y;
+  y -= x;
+}
+
+// The key layer: xor at bytes 0, 3, 4, 7 and addition at the others.
+inline void MixKey(TBytes& x, const std::uint8_t* p) noexcept {
+  x.a ^= p[0], x.b += p[1], x.c += p[2], x.d ^= p[3];
+  x.e ^= p[4], x.f += p[5], x.g += p[6], x.h ^= p[7];
+}
+inline void UnmixKey(TBytes& x, const std::uint8_t* p) noexcept {
+  x.a ^= p[0], x.b -= p[1], x.c -= p[2], x.d ^= p[3];
+  x.e ^= p[4], x.f -= p[5], x.g -= p[6], x.h ^= p[7];
+}
+
+inline void ForwardRound(TBytes& x, const TSaferKey& k, const std::uint8_t* p, const std::uint8_t* q) noexcept {
+  const std::uint8_t* E = k.Exp;
+  const std::uint8_t* L = k.Log;
+  MixKey(x, p);
+  x.a = E[x.a & 0xFF] + q[0];
+  x.b = L[x.b & 0xFF] ^ q[1];
+  x.c = L[x.c & 0xFF] ^ q[2];
+  x.d = E[x.d & 0xFF] + q[3];
+  x.e = E[x.e & 0xFF] + q[4];
+  x.f = L[x.f & 0xFF] ^ q[5];
+  x.g = L[x.g & 0xFF] ^ q[6];
+  x.h = E[x.h & 0xFF] + q[7];
+  Pht(x.a, x.b), Pht(x.c, x.d), Pht(x.e, x.f), Pht(x.g, x.h);
+  Pht(x.a, x.c), Pht(x.e, x.g), Pht(x.b, x.d), Pht(x.f, x.h);
+  Pht(x.a, x.e), Pht(x.b, x.f), Pht(x.c, x.g), Pht(x.d, x.h);
+  x = {x.a, x.e, x.b, x.f, x.c, x.g, x.d, x.h};
+}
+
+inline void BackwardRound(TBytes& x, const TSaferKey& k, const std::uint8_t* p, const std::uint8_t* q) noexcept {
+  const std::uint8_t* E = k.Exp;
+  const std::uint8_t* L = k.Log;
+  x = {x.a, x.c, x.e, x.g, x.b, x.d, x.f, x.h};
+  Ipht(x.a, x.e), Ipht(x.b, x.f), Ipht(x.c, x.g), Ipht(x.d, x.h);
+  Ipht(x.a, x.c), Ipht(x.e, x.g), Ipht(x.b, x.d), Ipht(x.f, x.h);
+  Ipht(x.a, x.b), Ipht(x.c, x.d), Ipht(x.e, x.f), Ipht(x.g, x.h);
+  x.a = L[(x.a - q[0]) & 0xFF] ^ p[0];
+  x.b = E[(x.b ^ q[1]) & 0xFF] - p[1];
+  x.c = E[(x.c ^ q[2]) & 0xFF] - p[2];
+  x.d = L[(x.d - q[3]) & 0xFF] ^ p[3];
+  x.e = L[(x.e - q[4]) & 0xFF] ^ p[4];
+  x.f = E[(x.f ^ q[5]) & 0xFF] - p[5];
+  x.g = E[(x.g ^ q[6]) & 0xFF] - p[6];
+  x.h = L[(x.h - q[7]) & 0xFF] ^ p[7];
+}
+
+void Encrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
+  TBytes x = Load(block);
+  for (std::int32_t r = 0; r < rounds; ++r) ForwardRound(x, k, k.Subkeys[2 * r], k.Subkeys[2 * r + 1]);
+  MixKey(x, k.Subkeys[2 * rounds]);
+  Store(block, x);
+}
+
+// The chained whole blocks of cmCTS and cmCBC (see TCipher::EncodeChain),
+// with F held in a register from block to block.
+void EncryptChain(const TSaferKey& k, std::int32_t rounds, const std::uint8_t* source, std::uint8_t* dest,
+                  std::int64_t count, std::uint8_t* feedback, bool doubleFeedback) noexcept {
+  std::uint64_t f = LoadLE64(feedback);
+  for (; count > 0; --count, source += 8, dest += 8) {
+    std::uint8_t block[8];
+    StoreLE64(block, LoadLE64(source) ^ f);
+    Encrypt(k, rounds, block);
+    const std::uint64_t c = LoadLE64(block);
+    StoreLE64(dest, c);
+    f = doubleFeedback ? f ^ c : c;
+  }
+  StoreLE64(feedback, f);
+}
+
+void Decrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
+  TBytes x = Load(block);
+  UnmixKey(x, k.Subkeys[2 * rounds]);
+#pragma GCC unroll 2
+  for (std::int32_t r = rounds - 1; r >= 0; --r) BackwardRound(x, k, k.Subkeys[2 * r], k.Subkeys[2 * r + 1]);
+  Store(block, x);
+}
+
+// The blocks are independent, but one block's eight bytes with the table and
+// key pointers already fill the registers: decrypting two in lockstep spills
+// and runs slower than one after the other in a single call.
+void DecryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  for (; count > 0; --count, b += 8) Decrypt(k, rounds, b);
+}
+
+}  // namespace
+
+void TCipher_SAFER::EncodeBlock(void* block) { Encrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
+
+void TCipher_SAFER::DecodeBlock(void* block) { Decrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
+
+void TCipher_SAFER::DecodeBlocks(void* blocks, std::int64_t count) { DecryptMany(Key(), rounds_, blocks, count); }
+
+void TCipher_SAFER::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                                bool doubleFeedback) {
+  EncryptChain(Key(), rounds_, static_cast<const std::uint8_t*>(source), static_cast<std::uint8_t*>(dest), count,
+               static_cast<std::uint8_t*>(feedback), doubleFeedback);
+}
+
+void TCipher_SAFER::SetupVariant(const std::uint8_t* key, std::int32_t size, TSaferVariant requested) {
+  variant_ = requested != svSK ? requested : size <= 5 ? svSK40 : size <= 8 ? svSK64 : svSK128;
+  // The range check keeps the subkeys inside the key area and the schedule's
+  // table indices (up to 18 Rounds + 17) inside the exponent table.
+  if (rounds_ < MinRounds || rounds_ > MaxRounds) rounds_ = DefaultRounds(variant_);
+  const bool strengthened = variant_ >= svSK;
+
+  TSaferKey& k = Key();
+  std::memcpy(k.Exp, ExpLog.Exp.data(), sizeof k.Exp);
+  std::memcpy(k.Log, ExpLog.Log.data(), sizeof k.Log);
+
+  // ka drives the even subkeys, kb K1 and the odd ones; the ninth byte is
+  // what the strengthened schedule rotates in.
+  std::uint8_t ka[9] = {}, kb[9] = {};
+  if (size > 0) std::memcpy(ka, key, static_cast<std::size_t>(size < 8 ? size : 8));
+  if (variant_ == svK40 || variant_ == svSK40) {
+    // A 40-bit key is extended to 64 bits; its ninth byte is set here too, so
+    // the xor of the other eight below is not applied to it.
+    ka[5] = ka[0] ^ ka[2] ^ 0x81;
+    ka[6] = ka[0] ^ ka[3] ^ ka[4] ^ 0x42;
+    ka[7] = ka[1] ^ ka[2] ^ ka[4] ^ 0x24;
+    ka[8] = ka[1] ^ ka[3] ^ 0x18;
+    std::memcpy(kb, ka, sizeof kb);
+  } else {
+    if (size > 8)
+      std::memcpy(kb, key + 8, static_cast<std::size_t>(size - 8));
+    else
+      std::memcpy(kb, ka, sizeof kb);
+    for (int j = 0; j < 8; ++j) {
+      ka[8] ^= ka[j];
+      kb[8] ^= kb[j];
+    }
+  }
+
+  const std::uint8_t* E = k.Exp;
+  std::memcpy(k.Subkeys[0], kb, 8);
+  for (auto& byte : ka) byte = RotateByteLeft(byte, 5);
+  for (std::int32_t i = 1; i <= rounds_; ++i) {
+    for (int j = 0; j < 9; ++j) {
+      ka[j] = RotateByteLeft(ka[j], 6);
+      kb[j] = RotateByteLeft(kb[j], 6);
+    }
+    std::uint8_t* even = k.Subkeys[2 * i - 1];
+    std::uint8_t* odd = k.Subkeys[2 * i];
+    for (int j = 0; j < 8; ++j) {
+      const std::uint8_t a = strengthened ? ka[(j + 2 * i - 1) % 9] : ka[j];
+      const std::uint8_t b = strengthened ? kb[(j + 2 * i) % 9] : kb[j];
+      even[j] = static_cast<std::uint8_t>(a + E[E[18 * i + j + 1]]);
+      odd[j] = static_cast<std::uint8_t>(b + E[E[18 * i + j + 10]]);
+    }
+  }
+  SecureZero(ka, sizeof ka);
+  SecureZero(kb, sizeof kb);
+}
+
+}  // namespace vexo

@@ -1,0 +1,124 @@
+#include "ciphers/tea.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protection/bytes.h"
+
+namespace vexo {
+
+// The classes' known answers: the 32-byte test pattern encrypted in cmCTS
+// under the key of each class name.
+const std::uint8_t TCipher_TEA::KnownAnswerVector[32] = {
+    0xb7, 0xb8, 0xaa, 0xbb, 0x26, 0x4b, 0x06, 0xf9, 0x70, 0x86, 0xb0, 0xe4, 0x56, 0x04, 0x29, 0xcc,
+    0xbf, 0x55, 0xea, 0x4e, 0xef, 0x59, 0x26, 0x18, 0x19, 0xb0, 0x03, 0x7c, 0x29, 0x8c, 0xe2, 0x77};
+const std::uint8_t TCipher_TEAN::KnownAnswerVector[32] = {
+    0xcd, 0x7e, 0xbb, 0xa2, 0x92, 0x1a, 0x4b, 0x3b, 0xe2, 0x9e, 0x62, 0xcf, 0xf7, 0x1d, 0xa5, 0xdf,
+    0x63, 0x33, 0x94, 0x29, 0xe2, 0x36, 0x7c, 0x66, 0x3f, 0xf8, 0x1a, 0xf9, 0x02, 0x78, 0xbf, 0xa1};
+
+namespace {
+
+constexpr std::uint32_t Delta = 0x9E3779B9u;
+
+// Each cipher as a pair of routines on the block's words (y, z): one cycle
+// forwards with the sum after it, and backwards from the sum after it. The
+// multi-block decoder runs the backward cycle on several blocks at once.
+struct Tea {
+  // v is xored in before the sum is added; the published TEA adds the sum to v.
+  static std::uint32_t F(std::uint32_t v, std::uint32_t sum, std::uint32_t a, std::uint32_t b) noexcept {
+    return ((((v << 4) + a) ^ v) + sum) ^ ((v >> 5) + b);
+  }
+  static void Forward(const std::uint32_t* k, std::uint32_t& sum, std::uint32_t& y, std::uint32_t& z) noexcept {
+    sum += Delta;
+    y += F(z, sum, k[0], k[1]);
+    z += F(y, sum, k[2], k[3]);
+  }
+  static void Backward(const std::uint32_t* k, std::uint32_t sum, std::uint32_t& y, std::uint32_t& z) noexcept {
+    z -= F(y, sum, k[2], k[3]);
+    y -= F(z, sum, k[0], k[1]);
+  }
+};
+
+struct Tean {
+  // The shift mix plus v xor sum plus the key word; the published extended
+  // TEA xors (mix + v) with (sum + key word) instead.
+  static std::uint32_t G(std::uint32_t v, std::uint32_t sum, std::uint32_t k) noexcept {
+    return ((v << 4) ^ (v >> 5)) + (v ^ sum) + k;
+  }
+  static void Forward(const std::uint32_t* k, std::uint32_t& sum, std::uint32_t& y, std::uint32_t& z) noexcept {
+    y += G(z, sum, k[sum & 3]);
+    sum += Delta;
+    z += G(y, sum, k[sum >> 11 & 3]);
+  }
+  static void Backward(const std::uint32_t* k, std::uint32_t sum, std::uint32_t& y, std::uint32_t& z) noexcept {
+    z -= G(y, sum, k[sum >> 11 & 3]);
+    y -= G(z, sum - Delta, k[(sum - Delta) & 3]);
+  }
+};
+
+template <class Cipher>
+void EncodeOne(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
+  std::uint32_t y = LoadLE32(b), z = LoadLE32(b + 4), sum = 0;
+  for (std::int32_t i = 0; i < rounds; ++i) Cipher::Forward(k, sum, y, z);
+  StoreLE32(b, y);
+  StoreLE32(b + 4, z);
+}
+
+// Decrypts N blocks in lockstep: the cycles of one block form a single
+// dependency chain, so several independent chains keep the processor busy
+// (and the compiler can put the blocks side by side in vector registers).
+template <class Cipher, int N>
+void DecodeGroup(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
+  std::uint32_t y[N], z[N];
+  for (int j = 0; j < N; ++j) {
+    y[j] = LoadLE32(b + 8 * j);
+    z[j] = LoadLE32(b + 8 * j + 4);
+  }
+  std::uint32_t sum = Delta * static_cast<std::uint32_t>(rounds);
+  for (std::int32_t i = 0; i < rounds; ++i, sum -= Delta)
+    for (int j = 0; j < N; ++j) Cipher::Backward(k, sum, y[j], z[j]);
+  for (int j = 0; j < N; ++j) {
+    StoreLE32(b + 8 * j, y[j]);
+    StoreLE32(b + 8 * j + 4, z[j]);
+  }
+}
+
+template <class Cipher>
+void DecodeMany(const std::uint32_t* k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
+  constexpr int Group = 8;
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  for (; count >= Group; count -= Group, b += 8 * Group) DecodeGroup<Cipher, Group>(k, rounds, b);
+  for (; count > 0; --count, b += 8) DecodeGroup<Cipher, 1>(k, rounds, b);
+}
+
+}  // namespace
+
+void TCipher_TEA::SetupKey(const std::uint8_t* key, std::int32_t size) {
+  std::uint8_t bytes[16] = {};
+  if (size > 0) std::memcpy(bytes, key, static_cast<std::size_t>(size));
+  for (int i = 0; i < 4; ++i) Key().Words[i] = LoadLE32(bytes + 4 * i);
+  SecureZero(bytes, sizeof bytes);
+  rounds_ = std::clamp(rounds_, MinRounds, MaxRounds);
+}
+
+void TCipher_TEA::EncodeBlock(void* block) {
+  EncodeOne<Tea>(Key().Words, rounds_, static_cast<std::uint8_t*>(block));
+}
+
+void TCipher_TEA::DecodeBlock(void* block) { DecodeMany<Tea>(Key().Words, rounds_, block, 1); }
+
+void TCipher_TEA::DecodeBlocks(void* blocks, std::int64_t count) {
+  DecodeMany<Tea>(Key().Words, rounds_, blocks, count);
+}
+
+void TCipher_TEAN::EncodeBlock(void* block) {
+  EncodeOne<Tean>(Key().Words, rounds_, static_cast<std::uint8_t*>(block));
+}
+
+void TCipher_TEAN::DecodeBlock(void* block) { DecodeMany<Tean>(Key().Words, rounds_, block, 1); }
+
+void TCipher_TEAN::DecodeBlocks(void* blocks, std::int64_t count) {
+  DecodeMany<Tean>(Key().Words, rounds_, blocks, count);
+}
+
+}  // namespace vexo

@@ -1,0 +1,599 @@
+#include "protection/string_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protection/bytes.h"
+#include "protection/support.h"
+
+// The table lookups of the scanning loops do not vectorise: GCC's attempt
+// moves every byte through the stack and runs at a third of the scalar speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VEXO_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
+#else
+#define VEXO_SCALAR_LOOP
+#endif
+
+namespace vexo {
+
+namespace {
+
+// The digits of each alphabet come first, in the order of their values; the
+// characters after them may stand in a text and are skipped by the decoders.
+constexpr std::string_view HexAlphabet = "0123456789ABCDEF" "X$ abcdefhHx()[]{},;:-_/\\*+\"'\t\n\r";
+constexpr std::string_view HexLowerAlphabet = "0123456789abcdef" "X$ ABCDEFhHx()[]{},;:-_/\\*+\"'\t\n\r";
+constexpr std::string_view Base64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/" "= $()[]{},;:-_\\*\"'\t\n\r";
+constexpr std::string_view UUAlphabet =
+    "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_" " \t\n\r";
+constexpr std::string_view XXAlphabet =
+    "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz" " \"()[]'\t\n\r";
+
+static_assert(HexAlphabet.size() == 48 && HexLowerAlphabet.size() == 48);
+static_assert(Base64Alphabet.size() == 85 && UUAlphabet.size() == 68 && XXAlphabet.size() == 74);
+
+constexpr int Base64Pad = 64;  // position of "=" in the base-64 alphabet
+constexpr int Base64Digits = 64;
+constexpr int UUDigits = 64;
+constexpr int UUMaxLine = 45;
+
+TAlphabetTable PositionsOf(std::string_view alphabet) noexcept {
+  TAlphabetTable table;
+  table.fill(-1);
+  for (std::size_t i = alphabet.size(); i-- > 0;) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+  return table;
+}
+
+// Value of a hexadecimal digit in either letter case, -1 for anything else.
+constexpr std::array<std::int8_t, 256> HexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) values['A' + i] = values['a' + i] = static_cast<std::int8_t>(10 + i);
+  return values;
+}();
+
+std::int64_t SizeUpToZero(const void* value, std::int64_t size) noexcept {
+  if (value == nullptr) return 0;
+  if (size >= 0) return size;
+  return static_cast<std::int64_t>(std::strlen(static_cast<const char*>(value)));
+}
+
+// Appends up to Count bytes to Out through a raw pointer, then trims Out to
+// what was written: the coders' inner loops write without per-byte checks.
+class TAppender {
+ public:
+  TAppender(std::string& out, std::size_t count) : out_(out), start_(out.size()) {
+    out_.resize(start_ + count);
+    at_ = out_.data() + start_;
+  }
+  ~TAppender() { out_.resize(static_cast<std::size_t>(at_ - out_.data())); }
+  TAppender(const TAppender&) = delete;
+  TAppender& operator=(const TAppender&) = delete;
+  void Put(std::uint8_t byte) noexcept { *at_++ = static_cast<char>(byte); }
+  // For loops that write through a local pointer: the compiler must assume
+  // that a store through the member pointer changes any member.
+  char* At() const noexcept { return at_; }
+  void MoveTo(char* at) noexcept { at_ = at; }
+  void PutFirst(std::uint32_t group, int count) noexcept {
+    for (int i = 0; i < count; ++i) Put(static_cast<std::uint8_t>(group >> (16 - 8 * i)));
+  }
+
+ private:
+  std::string& out_;
+  std::size_t start_;
+  char* at_;
+};
+
+class TCopyDecoder : public TTextDecoder {
+ public:
+  void Scan(const char*, std::size_t) override {}
+  bool Accepted() const override { return true; }
+  void Decode(const char* text, std::size_t size, std::string& out) override { out.append(text, size); }
+};
+
+// Accepts by the whole alphabet; decodes nibbles of either letter case. The
+// first prefix mark (X, x or $) drops everything decoded before it, so the
+// first pass finds it and the second pass starts right after it.
+class THexDecoder : public TTextDecoder {
+ public:
+  explicit THexDecoder(const TAlphabetTable& positions) : positions_(positions) {}
+
+  VEXO_SCALAR_LOOP void Scan(const char* text, std::size_t size) override {
+    int outside = 0;  // negative once a character outside the alphabet came
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      outside |= positions_[c];
+      if (mark_ < 0 && IsPrefixMark(c)) mark_ = scanned_ + static_cast<std::int64_t>(i);
+    }
+    if (outside < 0) accepted_ = false;
+    scanned_ += static_cast<std::int64_t>(size);
+  }
+  bool Accepted() const override { return accepted_; }
+
+  void Decode(const char* text, std::size_t size, std::string& out) override {
+    std::size_t i = 0;
+    if (decoded_ <= mark_) i = static_cast<std::size_t>(std::min<std::int64_t>(mark_ + 1 - decoded_, static_cast<std::int64_t>(size)));
+    decoded_ += static_cast<std::int64_t>(size);
+    TAppender put(out, (size - i + 1) / 2 + 1);
+    for (; i < size; ++i) {
+      if (high_ < 0) i = WholeBytes(text, i, size, put);
+      if (i >= size) break;
+      const int v = HexValues[static_cast<unsigned char>(text[i])];
+      if (v < 0) continue;
+      if (high_ < 0) {
+        high_ = v;
+      } else {
+        put.Put(static_cast<std::uint8_t>(high_ << 4 | v));
+        high_ = -1;
+      }
+    }
+  }
+
+ private:
+  static bool IsPrefixMark(unsigned char c) noexcept { return c == 'X' || c == 'x' || c == '$'; }
+
+  // Pairs of digits from I on, each a byte; returns where they end.
+  static std::size_t WholeBytes(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
+    char* out = put.At();
+    for (; i + 1 < size; i += 2) {
+      const int a = HexValues[static_cast<unsigned char>(text[i])];
+      const int b = HexValues[static_cast<unsigned char>(text[i + 1])];
+      if ((a | b) < 0) break;
+      *out++ = static_cast<char>(a << 4 | b);
+    }
+    put.MoveTo(out);
+    return i;
+  }
+
+  const TAlphabetTable& positions_;
+  bool accepted_ = true;
+  std::int64_t mark_ = -1;  // offset of the first prefix mark
+  std::int64_t scanned_ = 0;
+  std::int64_t decoded_ = 0;
+  int high_ = -1;  // the high nibble of the byte begun
+};
+
+// Digits and "=" count; every other character is skipped. R, the number of
+// bytes still to keep, starts from the count of the first pass, with the
+// text padded by "=" to whole groups, and each "=" lowers it.
+class TBase64Decoder : public TTextDecoder {
+ public:
+  explicit TBase64Decoder(const TAlphabetTable& positions) : positions_(positions) {}
+
+  VEXO_SCALAR_LOOP void Scan(const char* text, std::size_t size) override {
+    int outside = 0;
+    std::int64_t digits = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const int p = positions_[static_cast<unsigned char>(text[i])];
+      outside |= p;
+      digits += static_cast<unsigned>(p) <= Base64Pad;
+    }
+    if (outside < 0) accepted_ = false;
+    digits_ += digits;
+  }
+  bool Accepted() const override { return accepted_; }
+
+  void Decode(const char* text, std::size_t size, std::string& out) override {
+    StartCount();
+    TAppender put(out, size / 4 * 3 + 3);
+    for (std::size_t i = 0; i < size && !done_; ++i) {
+      if (taken_ == 0) i = WholeGroups(text, i, size, put);
+      if (i >= size) break;
+      const int p = positions_[static_cast<unsigned char>(text[i])];
+      if (p >= 0 && p <= Base64Pad) Take(p, put);
+    }
+  }
+
+  void Finish(std::string& out) override {
+    StartCount();
+    TAppender put(out, 3);
+    while (taken_ != 0 && !done_) Take(Base64Pad, put);
+  }
+
+ private:
+  // Groups of four digits from I on while three bytes or more are to be
+  // kept; returns where they end.
+  std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
+    const std::int8_t* positions = positions_.data();
+    auto digit = [positions](char c) {
+      const int p = positions[static_cast<unsigned char>(c)];
+      return p < Base64Digits ? p : -1;
+    };
+    std::int64_t remaining = remaining_;
+    char* out = put.At();
+    for (; remaining >= 3 && i + 4 <= size; i += 4, out += 3, remaining -= 3) {
+      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
+      if ((a | b | c | d) < 0) break;
+      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+      out[0] = static_cast<char>(group >> 16);
+      out[1] = static_cast<char>(group >> 8);
+      out[2] = static_cast<char>(group);
+    }
+    put.MoveTo(out);
+    remaining_ = remaining;
+    return i;
+  }
+
+  void StartCount() noexcept {
+    if (remaining_ >= 0) return;
+    remaining_ = 3 * ((digits_ + 3) / 4);
+  }
+
+  void Take(int p, TAppender& put) noexcept {
+    if (taken_ == 0 && remaining_ <= 0) {
+      done_ = true;
+      return;
+    }
+    if (p == Base64Pad) {
+      --remaining_;
+      p = 0;
+    }
+    group_ = group_ << 6 | static_cast<std::uint32_t>(p);
+    if (++taken_ < 4) return;
+    // Texts such as "=" or "QUJD====" bring R below zero: nothing is kept.
+    put.PutFirst(group_, static_cast<int>(std::clamp<std::int64_t>(remaining_, 0, 3)));
+    remaining_ -= 3;
+    group_ = 0;
+    taken_ = 0;
+  }
+
+  const TAlphabetTable& positions_;
+  bool accepted_ = true;
+  bool done_ = false;
+  std::int64_t digits_ = 0;
+  std::int64_t remaining_ = -1;  // R; -1 until decoding starts
+  std::uint32_t group_ = 0;
+  int taken_ = 0;
+};
+
+// Lines of a length character and its groups of four digits. The first pass
+// is the line test: after each length character c, (4c + 2) div 3 digits
+// are expected. The decoder collects 4 * ceil(n / 3) digits per line and, at
+// the end of the text, keeps of a short group only the bytes its digits hold.
+class TUUDecoder : public TTextDecoder {
+ public:
+  explicit TUUDecoder(const TStringFormat_UU& format) : format_(format), positions_(format.Positions()) {}
+
+  void Scan(const char* text, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) {
+      const int c = positions_[static_cast<unsigned char>(text[i])];
+      LineTest(c);
+      FollowLines(c);
+    }
+  }
+  bool Accepted() const override { return accepted_ && expected_ == 0; }
+  bool Decodes() const override { return decodes_; }
+
+  void Decode(const char* text, std::size_t size, std::string& out) override {
+    TAppender put(out, size / 4 * 3 + 3);
+    for (std::size_t i = 0; i < size; ++i) {
+      if (taken_ == 0 && lineLeft_ > 0) i = WholeGroups(text, i, size, put);
+      if (i >= size) break;
+      const int c = positions_[static_cast<unsigned char>(text[i])];
+      if (lineLeft_ <= 0) {
+        if (c < 0 || c > UUMaxLine) throw InvalidTextError(format_);
+        lineLeft_ = c;
+        continue;
+      }
+      if (c < 0 || c >= UUDigits) continue;
+      group_ = group_ << 6 | static_cast<std::uint32_t>(c);
+      if (++taken_ < 4) continue;
+      put.PutFirst(group_, std::min(lineLeft_, 3));
+      lineLeft_ -= 3;
+      group_ = 0;
+      taken_ = 0;
+    }
+  }
+
+  void Finish(std::string& out) override {
+    if (taken_ == 0) return;
+    // A short group is the start of a group: its digits are the high ones.
+    const std::uint32_t group = group_ << (6 * (4 - taken_));
+    TAppender put(out, 3);
+    put.PutFirst(group, std::min({lineLeft_, 3, 6 * taken_ / 8}));
+    taken_ = 0;
+  }
+
+ private:
+  // Groups of four digits inside the current line from I on; returns where
+  // they end.
+  std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
+    const std::int8_t* positions = positions_.data();
+    auto digit = [positions](char c) {
+      const int p = positions[static_cast<unsigned char>(c)];
+      return p < UUDigits ? p : -1;
+    };
+    int left = lineLeft_;
+    char* out = put.At();
+    for (; left > 0 && i + 4 <= size; i += 4, left -= 3) {
+      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
+      if ((a | b | c | d) < 0) break;
+      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+      const int keep = std::min(left, 3);
+      for (int k = 0; k < keep; ++k) out[k] = static_cast<char>(group >> (16 - 8 * k));
+      out += keep;
+    }
+    put.MoveTo(out);
+    lineLeft_ = left;
+    return i;
+  }
+
+  void LineTest(int c) noexcept {
+    if (!accepted_) return;
+    if (c < 0) {
+      accepted_ = false;
+    } else if (expected_ == 0) {
+      if (c > UUMaxLine) accepted_ = false;
+      expected_ = (4 * c + 2) / 3;
+    } else if (c < UUDigits) {
+      --expected_;
+    }
+  }
+
+  // The decoder's reading of the lines, without the bytes: a text can pass
+  // the line test and still have a length character decoding refuses.
+  void FollowLines(int c) noexcept {
+    if (!decodes_) return;
+    if (scanLeft_ <= 0) {
+      if (c < 0 || c > UUMaxLine) decodes_ = false;
+      scanLeft_ = c;
+    } else if (c >= 0 && c < UUDigits && ++scanTaken_ == 4) {
+      scanLeft_ -= 3;
+      scanTaken_ = 0;
+    }
+  }
+
+  const TStringFormat_UU& format_;
+  const TAlphabetTable& positions_;
+  bool accepted_ = true;
+  bool decodes_ = true;
+  int scanLeft_ = 0;
+  int scanTaken_ = 0;
+  std::int64_t expected_ = 0;  // digits the line test still expects
+  int lineLeft_ = 0;           // bytes of the current line still to decode
+  std::uint32_t group_ = 0;
+  int taken_ = 0;
+};
+
+std::string DecodeWhole(TTextDecoder& decoder, const char* text, std::size_t size) {
+  decoder.Scan(text, size);
+  std::string out;
+  decoder.Decode(text, size, out);
+  decoder.Finish(out);
+  return out;
+}
+
+}  // namespace
+
+// ---- TStringFormat: the copy format
+
+const TStringFormat& TStringFormat::StaticClass() noexcept {
+  static const TStringFormat format("TStringFormat", nullptr);
+  return format;
+}
+
+std::string TStringFormat::FromText(const char* value, std::int64_t size) const {
+  size = SizeUpToZero(value, size);
+  if (size == 0) return {};
+  return DecodeWhole(*NewDecoder(), value, static_cast<std::size_t>(size));
+}
+
+std::string TStringFormat::ToText(const void* value, std::int64_t size) const {
+  size = SizeUpToZero(value, size);
+  return size == 0 ? std::string() : std::string(static_cast<const char*>(value), static_cast<std::size_t>(size));
+}
+
+std::string TStringFormat::DisplayName() const {
+  return this == &StaticClass() ? "copy Input to Output" : ShortClassName(Name);
+}
+
+std::int32_t TStringFormat::FormatNumber() const { return 1; }
+
+bool TStringFormat::Accepts(const void* value, std::int64_t size, bool isText) const {
+  if (!isText) return true;
+  size = SizeUpToZero(value, size);
+  const auto decoder = NewDecoder();
+  if (size > 0) decoder->Scan(static_cast<const char*>(value), static_cast<std::size_t>(size));
+  return decoder->Accepted();
+}
+
+std::unique_ptr<TTextDecoder> TStringFormat::NewDecoder() const { return std::make_unique<TCopyDecoder>(); }
+
+// ---- Hexadecimal
+
+TStringFormat_HEX::TStringFormat_HEX(std::string_view name, const TClassInfo* parent,
+                                     std::string_view alphabet) noexcept
+    : TStringFormat(name, parent), alphabet_(alphabet), positions_(PositionsOf(alphabet)) {}
+
+const TStringFormat_HEX& TStringFormat_HEX::StaticClass() noexcept {
+  static const TStringFormat_HEX format("TStringFormat_HEX", &TStringFormat::StaticClass(), HexAlphabet);
+  return format;
+}
+
+std::string TStringFormat_HEX::ToText(const void* value, std::int64_t size) const {
+  size = SizeUpToZero(value, size);
+  const auto* data = static_cast<const std::uint8_t*>(value);
+  std::string text(static_cast<std::size_t>(TextSize(size)), '\0');
+  const char* digits = alphabet_.data();
+  for (std::int64_t i = 0; i < size; ++i) {
+    text[static_cast<std::size_t>(2 * i)] = digits[data[i] >> 4];
+    text[static_cast<std::size_t>(2 * i + 1)] = digits[data[i] & 15];
+  }
+  return text;
+}
+
+std::string TStringFormat_HEX::DisplayName() const { return "Hexadecimal"; }
+std::int32_t TStringFormat_HEX::FormatNumber() const { return 16; }
+
+std::unique_ptr<TTextDecoder> TStringFormat_HEX::NewDecoder() const {
+  return std::make_unique<THexDecoder>(positions_);
+}
+
+const TStringFormat_HEXL& TStringFormat_HEXL::StaticClass() noexcept {
+  static const TStringFormat_HEXL format("TStringFormat_HEXL", &TStringFormat_HEX::StaticClass(), HexLowerAlphabet);
+  return format;
+}
+
+std::string TStringFormat_HEXL::DisplayName() const { return "Hexadecimal lowercase"; }
+std::int32_t TStringFormat_HEXL::FormatNumber() const { return 1016; }
+
+// ---- MIME base 64
+
+const TStringFormat_MIME64& TStringFormat_MIME64::StaticClass() noexcept {
+  static const TStringFormat_MIME64 format("TStringFormat_MIME64", &TStringFormat_HEX::StaticClass(),
+                                           Base64Alphabet);
+  return format;
+}
+
+std::string TStringFormat_MIME64::ToText(const void* value, std::int64_t size) const {
+  size = SizeUpToZero(value, size);
+  const auto* data = static_cast<const std::uint8_t*>(value);
+  std::string text(static_cast<std::size_t>(TextSize(size)), '=');
+  const char* digits = Alphabet().data();
+  char* out = text.data();
+  std::int64_t i = 0;
+  for (; i + 3 <= size; i += 3, out += 4) {
+    const std::uint32_t group = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
+    out[0] = digits[group >> 18];
+    out[1] = digits[(group >> 12) & 63];
+    out[2] = digits[(group >> 6) & 63];
+    out[3] = digits[group & 63];
+  }
+  if (const std::int64_t rest = size - i; rest > 0) {
+    const std::uint32_t group = std::uint32_t{data[i]} << 16 | (rest > 1 ? std::uint32_t{data[i + 1]} << 8 : 0);
+    out[0] = digits[group >> 18];
+    out[1] = digits[(group >> 12) & 63];
+    if (rest > 1) out[2] = digits[(group >> 6) & 63];
+  }
+  return text;
+}
+
+std::string TStringFormat_MIME64::DisplayName() const { return "MIME Base 64"; }
+std::int32_t TStringFormat_MIME64::FormatNumber() const { return 4196; }
+
+std::unique_ptr<TTextDecoder> TStringFormat_MIME64::NewDecoder() const {
+  return std::make_unique<TBase64Decoder>(Positions());
+}
+
+// ---- UU and XX
+
+TStringFormat_UU::TStringFormat_UU(std::string_view name, const TClassInfo* parent,
+                                   std::string_view alphabet) noexcept
+    : TStringFormat(name, parent), alphabet_(alphabet), positions_(PositionsOf(alphabet)) {}
+
+const TStringFormat_UU& TStringFormat_UU::StaticClass() noexcept {
+  static const TStringFormat_UU format("TStringFormat_UU", &TStringFormat::StaticClass(), UUAlphabet);
+  return format;
+}
+
+std::int64_t TStringFormat_UU::TextSize(std::int64_t size) const noexcept {
+  const std::int64_t rest = size % LineBytes;
+  return size / LineBytes * (1 + 4 * LineBytes / 3) + (rest > 0 ? 1 + 4 * ((rest + 2) / 3) : 0);
+}
+
+std::string TStringFormat_UU::ToText(const void* value, std::int64_t size) const {
+  size = SizeUpToZero(value, size);
+  const auto* data = static_cast<const std::uint8_t*>(value);
+  std::string text(static_cast<std::size_t>(TextSize(size)), '\0');
+  const char* digits = alphabet_.data();
+  char* out = text.data();
+  for (std::int64_t line = 0; line < size; line += LineBytes) {
+    const std::int64_t n = std::min(LineBytes, size - line);
+    *out++ = digits[n];
+    for (std::int64_t i = line; i < line + n; i += 3, out += 4) {
+      // A short last group is filled with zero bytes.
+      const std::int64_t left = line + n - i;
+      const std::uint32_t group = std::uint32_t{data[i]} << 16 | (left > 1 ? std::uint32_t{data[i + 1]} << 8 : 0) |
+                                  (left > 2 ? std::uint32_t{data[i + 2]} : 0);
+      out[0] = digits[group >> 18];
+      out[1] = digits[(group >> 12) & 63];
+      out[2] = digits[(group >> 6) & 63];
+      out[3] = digits[group & 63];
+    }
+  }
+  return text;
+}
+
+std::string TStringFormat_UU::DisplayName() const { return "UU Coding"; }
+std::int32_t TStringFormat_UU::FormatNumber() const { return 0x5555; }
+
+std::unique_ptr<TTextDecoder> TStringFormat_UU::NewDecoder() const { return std::make_unique<TUUDecoder>(*this); }
+
+const TStringFormat_XX& TStringFormat_XX::StaticClass() noexcept {
+  static const TStringFormat_XX format("TStringFormat_XX", &TStringFormat_UU::StaticClass(), XXAlphabet);
+  return format;
+}
+
+std::string TStringFormat_XX::DisplayName() const { return "XX Coding"; }
+std::int32_t TStringFormat_XX::FormatNumber() const { return 0x5858; }
+
+// ---- The registry and the conversions
+
+namespace {
+
+std::unique_ptr<TClassRegistry<TStringFormat>> registry;
+
+}  // namespace
+
+std::int32_t DefaultStringFormat() noexcept { return 4196; }
+
+const TStringFormat* FindStringFormat(std::int32_t number) noexcept {
+  if (number == -1) number = DefaultStringFormat();
+  if (!registry) return nullptr;
+  for (const auto& entry : registry->Entries())
+    if (entry.Class->FormatNumber() == number) return entry.Class;
+  return nullptr;
+}
+
+void RegisterStringFormats(std::initializer_list<const TStringFormat*> formats) {
+  if (!registry) registry = std::make_unique<TClassRegistry<TStringFormat>>();
+  for (const TStringFormat* format : formats) {
+    if (format == nullptr || format->FormatNumber() == -1) continue;
+    const TStringFormat* same = FindStringFormat(format->FormatNumber());
+    if (same == nullptr) {
+      registry->Register(format, format->DisplayName());
+      continue;
+    }
+    // The new class takes the old one's place: the list is rebuilt in order.
+    std::vector<const TStringFormat*> order;
+    for (const auto& entry : registry->Entries()) order.push_back(entry.Class == same ? format : entry.Class);
+    registry->Clear();
+    for (const TStringFormat* f : order) registry->Register(f, f->DisplayName());
+  }
+}
+
+const TClassRegistry<TStringFormat>* StringFormatRegistry() noexcept { return registry.get(); }
+
+void DestroyStringFormatRegistry() noexcept { registry.reset(); }
+
+const TStringFormat& RequireStringFormat(std::int32_t number) {
+  const TStringFormat* format = FindStringFormat(number);
+  if (format == nullptr) throw EStringFormat(Format("String Format \"%d\" not exists.", number));
+  return *format;
+}
+
+EStringFormat InvalidTextError(const TStringFormat& format) {
+  return EStringFormat(Format("Input is not an valid %s Format.", format.DisplayName().c_str()));
+}
+
+std::string BinaryToText(const void* value, std::int64_t size, std::int32_t format) {
+  if (value == nullptr || format == 0) return {};
+  size = SizeUpToZero(value, size);
+  if (size <= 0) return {};
+  const TStringFormat& c = RequireStringFormat(format);
+  if (!c.Accepts(value, size, false))
+    throw EStringFormat(Format("Input can not be convert to %s Format.", c.DisplayName().c_str()));
+  return c.ToText(value, size);
+}
+
+std::string TextToBinary(const char* value, std::int64_t size, std::int32_t format) {
+  if (value == nullptr || format == 0) return {};
+  size = SizeUpToZero(value, size);
+  if (size == 0) return {};
+  const TStringFormat& c = RequireStringFormat(format);
+  if (!c.Accepts(value, size, true)) throw InvalidTextError(c);
+  return c.FromText(value, size);
+}
+
+}  // namespace vexo

@@ -1,0 +1,141 @@
+#include "ciphers/tea.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cipher_test_util.h"
+#include "support/temp_dir.h"
+
+namespace vexo {
+namespace {
+
+using testing::Bytes;
+using testing::FromHex;
+using testing::Hex;
+using testing::SizeOf;
+
+const TCipherClass& Tea() { return TCipher_TEA::StaticClass(); }
+const TCipherClass& Tean() { return TCipher_TEAN::StaticClass(); }
+
+TRef<TCipher> Keyed(const TCipherClass& cls, const Bytes& key) {
+  TRef<TCipher> cipher = cls.Create();
+  cipher->Mode = cmECB;
+  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
+  return cipher;
+}
+
+std::string EcbOf(const TCipherClass& cls, const Bytes& key, Bytes data) {
+  auto cipher = Keyed(cls, key);
+  cipher->EncodeData(data.data(), data.data(), SizeOf(data));
+  return Hex(data);
+}
+
+TEST(Tea, BothClassesReproduceTheirKnownAnswers) {
+  const struct {
+    const TCipherClass* cls;
+    const char* expected;
+  } cases[] = {
+      {&Tea(), "b7b8aabb264b06f97086b0e4560429ccbf55ea4eef59261819b0037c298ce277"},
+      {&Tean(), "cd7ebba2921a4b3be29e62cff71da5df63339429e2367c663ff81af90278bfa1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cls->Name);
+    auto cipher = testing::KeyedByClassName(*c.cls);
+    Bytes out(32);
+    cipher->EncodeData(TestPattern.data(), out.data(), 32);
+    EXPECT_EQ(Hex(out), c.expected);
+    EXPECT_EQ(Hex(out), Hex(c.cls->KnownAnswer, 32));
+    EXPECT_EQ(static_cast<TCipher_TEA&>(*cipher).Rounds(), 16);
+  }
+}
+
+// The classes' own vectors: their round functions and 16 cycles are not
+// those of the published TEA and XTEA, whose vectors do not apply.
+TEST(Tea, ReproducesTheListedVectorsInBothDirections) {
+  const struct {
+    const TCipherClass* cls;
+    const char *key, *plain, *cipher;
+  } cases[] = {
+      {&Tea(), "00000000000000000000000000000000", "0000000000000000", "f981f6e650f874f0"},
+      {&Tea(), "000102030405060708090a0b0c0d0e0f", "0001020304050607", "60f3baebd23175f7"},
+      {&Tean(), "00000000000000000000000000000000", "0000000000000000", "435d239d65c83288"},
+      {&Tean(), "000102030405060708090a0b0c0d0e0f", "0001020304050607", "4324a3a4ccdb2cb2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cls->Name) + " " + c.key);
+    auto cipher = Keyed(*c.cls, FromHex(c.key));
+    Bytes block = FromHex(c.plain);
+    cipher->EncodeData(block.data(), block.data(), 8);
+    EXPECT_EQ(Hex(block), c.cipher);
+    cipher->DecodeData(block.data(), block.data(), 8);
+    EXPECT_EQ(Hex(block), c.plain);
+  }
+}
+
+TEST(Tea, ExtendedClassSharesTheContextAndDerivesFromTea) {
+  for (const TCipherClass* cls : {&Tea(), &Tean()}) {
+    SCOPED_TRACE(cls->Name);
+    EXPECT_EQ(cls->BlockSize, 8);
+    EXPECT_EQ(cls->MaxKeySize(), 16);
+    EXPECT_EQ(cls->UserSize, 32);
+  }
+  EXPECT_EQ(Tea().Parent, &TCipher::StaticClass());
+  EXPECT_EQ(Tean().Parent, &Tea());
+  auto tean = Tean().Create();
+  EXPECT_EQ(&tean->ClassType(), &Tean());
+  EXPECT_TRUE(IsObjectOf(tean.get(), Tea()));
+}
+
+TEST(Tea, ShortKeysAreZeroFilledAndLongOnesCut) {
+  const Bytes plain = FromHex("0123456789abcdef");
+  const Bytes key = testing::Pattern(40, 3);
+  for (const TCipherClass* cls : {&Tea(), &Tean()}) {
+    SCOPED_TRACE(cls->Name);
+    EXPECT_EQ(EcbOf(*cls, key, plain), EcbOf(*cls, Bytes(key.begin(), key.begin() + 16), plain));
+    for (std::ptrdiff_t length : {0, 1, 7, 15}) {
+      Bytes padded(key.begin(), key.begin() + length);
+      padded.resize(16, 0);
+      EXPECT_EQ(EcbOf(*cls, Bytes(key.begin(), key.begin() + length), plain), EcbOf(*cls, padded, plain)) << length;
+    }
+    EXPECT_NE(EcbOf(*cls, Bytes(key.begin(), key.begin() + 15), plain),
+              EcbOf(*cls, Bytes(key.begin(), key.begin() + 16), plain));
+  }
+}
+
+// 21 blocks: groups of the multi-block decoder and single blocks after them.
+TEST(Tea, DecodesWhatItEncodesUnderEveryKeyLength) {
+  const Bytes plain = testing::Pattern(8 * 21, 7);
+  for (const TCipherClass* cls : {&Tea(), &Tean()}) {
+    for (std::size_t length = 0; length <= 16; length += 4) {
+      for (TCipherMode mode : {cmECB, cmCTS, cmCBC}) {
+        SCOPED_TRACE(std::string(cls->Name) + " key length " + std::to_string(length));
+        auto cipher = Keyed(*cls, testing::Pattern(length, static_cast<std::uint32_t>(length)));
+        cipher->Mode = mode;
+        Bytes data = plain;
+        cipher->EncodeData(data.data(), data.data(), SizeOf(data));
+        EXPECT_NE(data, plain);
+        cipher->Reset();
+        cipher->DecodeData(data.data(), data.data(), SizeOf(data));
+        EXPECT_EQ(data, plain);
+      }
+    }
+  }
+}
+
+// The multi-block decoder gives what block-by-block decoding gives.
+TEST(Tea, GroupedDecodingEqualsSingleBlocks) {
+  const Bytes key = testing::Pattern(16, 11);
+  const Bytes coded = testing::Pattern(8 * 19, 12);
+  for (const TCipherClass* cls : {&Tea(), &Tean()}) {
+    SCOPED_TRACE(cls->Name);
+    auto cipher = Keyed(*cls, key);
+    Bytes grouped = coded, single = coded;
+    cipher->DecodeData(grouped.data(), grouped.data(), SizeOf(grouped));
+    for (std::size_t at = 0; at < single.size(); at += 8) cipher->DecodeData(single.data() + at, single.data() + at, 8);
+    EXPECT_EQ(Hex(grouped), Hex(single));
+  }
+}
+
+}  // namespace
+}  // namespace vexo

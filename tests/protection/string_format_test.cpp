@@ -1,0 +1,401 @@
+// The string formats: the published cases, the registry, the conversions'
+// errors, text coding of protection objects, and two peers (Python's
+// binascii/base64, OpenSSL's base 64) over random data of many lengths.
+#include "protection/string_format.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "protection/protection.h"
+#include "protection/support.h"
+#include "support/temp_dir.h"
+
+namespace vexo {
+namespace {
+
+constexpr std::int32_t Copy = 1, Hex = 16, HexLower = 1016, Mime = 4196, UU = 21845, XX = 22616;
+const std::vector<std::int32_t> AllFormats = {Copy, Hex, HexLower, Mime, UU, XX};
+
+std::string ToText(const std::string& bytes, std::int32_t format) {
+  return BinaryToText(bytes.data(), static_cast<std::int64_t>(bytes.size()), format);
+}
+std::string ToBytes(const std::string& text, std::int32_t format) {
+  return TextToBinary(text.data(), static_cast<std::int64_t>(text.size()), format);
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EStringFormat& e) {
+    return e.what();
+  }
+  return "(no EStringFormat)";
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t size) {
+  std::string data(size, '\0');
+  for (auto& c : data) c = static_cast<char>(random() & 0xFF);
+  return data;
+}
+
+class StringFormatTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitSupport(); }
+};
+
+TEST_F(StringFormatTest, ClassesNumbersNamesAndAlphabets) {
+  struct TCase {
+    const TStringFormat& Format;
+    std::int32_t Number;
+    std::string DisplayName;
+    std::size_t AlphabetSize;
+  };
+  const std::vector<TCase> cases = {
+      {TStringFormat::StaticClass(), 1, "copy Input to Output", 0},
+      {TStringFormat_HEX::StaticClass(), 16, "Hexadecimal", 48},
+      {TStringFormat_HEXL::StaticClass(), 1016, "Hexadecimal lowercase", 48},
+      {TStringFormat_MIME64::StaticClass(), 4196, "MIME Base 64", 85},
+      {TStringFormat_UU::StaticClass(), 0x5555, "UU Coding", 68},
+      {TStringFormat_XX::StaticClass(), 0x5858, "XX Coding", 74},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.DisplayName);
+    EXPECT_EQ(c.Format.FormatNumber(), c.Number);
+    EXPECT_EQ(c.Format.DisplayName(), c.DisplayName);
+    EXPECT_EQ(FindStringFormat(c.Number), &c.Format);
+    if (auto* hex = dynamic_cast<const TStringFormat_HEX*>(&c.Format)) {
+      EXPECT_EQ(hex->Alphabet().size(), c.AlphabetSize);
+    }
+    if (auto* uu = dynamic_cast<const TStringFormat_UU*>(&c.Format)) {
+      EXPECT_EQ(uu->Alphabet().size(), c.AlphabetSize);
+    }
+  }
+  EXPECT_TRUE(TStringFormat_MIME64::StaticClass().InheritsFrom(TStringFormat_HEX::StaticClass()));
+  EXPECT_TRUE(TStringFormat_XX::StaticClass().InheritsFrom(TStringFormat_UU::StaticClass()));
+  EXPECT_EQ(TStringFormat_UU::StaticClass().Alphabet().substr(0, 3), "`!\"");
+  EXPECT_EQ(TStringFormat_XX::StaticClass().Alphabet().substr(0, 3), "+-0");
+
+  // The registry keeps the start-up order; -1 is the default, MIME base 64.
+  std::vector<std::int32_t> order;
+  for (const auto& entry : StringFormatRegistry()->Entries()) order.push_back(entry.Class->FormatNumber());
+  EXPECT_EQ(order, AllFormats);
+  EXPECT_EQ(DefaultStringFormat(), 4196);
+  EXPECT_EQ(FindStringFormat(-1), &TStringFormat_MIME64::StaticClass());
+  EXPECT_EQ(FindStringFormat(0), nullptr);
+  EXPECT_EQ(FindStringFormat(7), nullptr);
+}
+
+// A format of its own number, and one that claims the hexadecimal number.
+class TTestFormat : public TStringFormat {
+ public:
+  TTestFormat(std::string_view name, std::int32_t number) : TStringFormat(name, &TStringFormat::StaticClass()), number_(number) {}
+  std::int32_t FormatNumber() const override { return number_; }
+
+ private:
+  std::int32_t number_;
+};
+
+TEST_F(StringFormatTest, RegistrationReplacesByNumberInPlaceAndSkipsNone) {
+  const TTestFormat rival("TStringFormat_Rival", 16), extra("TStringFormat_Extra", 77), none("TStringFormat_None", -1);
+  RegisterStringFormats({nullptr, &none, &rival, &extra});
+  const auto& entries = StringFormatRegistry()->Entries();
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(entries[1].Class, &rival);
+  EXPECT_EQ(entries[6].Class, &extra);
+  EXPECT_EQ(FindStringFormat(16), &rival);
+  EXPECT_EQ(rival.DisplayName(), "Rival");  // the short class name
+  EXPECT_EQ(ToBytes("abc", 77), "abc");
+
+  // Start-up puts the system's classes back in their places.
+  DestroyStringFormatRegistry();
+  EXPECT_EQ(FindStringFormat(16), nullptr);
+  InitSupport();
+  EXPECT_EQ(StringFormatRegistry()->Entries().size(), 6u);
+  EXPECT_EQ(FindStringFormat(16), &TStringFormat_HEX::StaticClass());
+}
+
+struct TKnownCase {
+  std::int32_t Format;
+  std::string Bytes, Text;
+};
+
+TEST_F(StringFormatTest, KnownTextsBothWays) {
+  const std::vector<TKnownCase> cases = {
+      {Hex, std::string("\x00\xAB", 2), "00AB"},
+      {HexLower, std::string("\x00\xAB", 2), "00ab"},
+      {Mime, "ABC", "QUJD"},
+      {Mime, "AB", "QUI="},
+      {Mime, "A", "QQ=="},
+      {UU, "Cat", "#0V%T"},
+      {XX, "Cat", "1Eq3o"},
+      {UU, "A", "!00``"},
+      {Copy, std::string("\x00\xFFz", 3), std::string("\x00\xFFz", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ToText(c.Bytes, c.Format), c.Text);
+    EXPECT_EQ(ToBytes(c.Text, c.Format), c.Bytes);
+    EXPECT_EQ(BinaryToText(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()), c.Format == Mime ? -1 : c.Format),
+              c.Text);
+  }
+  // UU lines hold 45 bytes: 61 characters each, the last line the rest.
+  const std::string text45 = ToText(std::string(45, 'x'), UU);
+  EXPECT_EQ(text45.size(), 61u);
+  EXPECT_EQ(text45[0], 'M');
+  const std::string text46 = ToText(std::string(46, 'x'), UU);
+  EXPECT_EQ(text46.size(), 66u);
+  EXPECT_EQ(text46[61], '!');
+  EXPECT_EQ(ToText(std::string(45, 'x'), XX)[0], 'h');
+  EXPECT_EQ(ToBytes(text46, UU), std::string(46, 'x'));
+}
+
+TEST_F(StringFormatTest, DecodersSkipWhatTheAlphabetAllows) {
+  const std::vector<TKnownCase> cases = {
+      {Hex, std::string("\x00\xAB", 2), "00 AB\r\n"},
+      {HexLower, std::string("\x00\xAB", 2), "00AB"},  // digits of either case
+      {Hex, "\xAB", "ABC"},                            // a final single nibble is dropped
+      {Hex, "\x1F", "0x1F"},
+      {Hex, "\x1F", "$1F"},
+      {Hex, "\x1F", "12 x1F"},          // the first mark drops what came before
+      {Hex, "\x12\x1F", "x12 x 1F"},    // a later mark is skipped
+      {Hex, "\xAB\x0C", "{0xAB, 0xCD}"},  // ...and the 0 before it is a digit
+      {Mime, "AB", "QUI"},              // no pad
+      {Mime, "ABC", "QUJD\r\n"},
+      {Mime, "ABC", "Q-U_J D"},  // "-" and "_" are ignored, not digits
+      {Mime, "", "="},
+      {Mime, "", "===="},
+      {Mime, "ABC", "QUJD===="},
+      {UU, "Cat", "#0V %T"},      // blanks inside a line's groups
+      {UU, "AB", "\"04("},        // a last group without its pad digit
+      {UU, "A", "!00"},           // and without both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ToBytes(c.Text, c.Format), c.Bytes);
+  }
+}
+
+TEST_F(StringFormatTest, TextsAFormatRefuses) {
+  struct TCase {
+    std::int32_t Format;
+    std::string Text, Message;
+  };
+  const std::string hex = "Input is not an valid Hexadecimal Format.";
+  const std::string uu = "Input is not an valid UU Coding Format.";
+  const std::vector<TCase> cases = {
+      {Hex, "00AG", hex},
+      {HexLower, "00ag", "Input is not an valid Hexadecimal lowercase Format."},
+      {Hex, std::string("00\0AB", 5), hex},  // a NUL is no member of any alphabet
+      {Hex, "00\xC1", hex},                  // bytes above 127 are looked up as unsigned
+      {Mime, "QU!D", "Input is not an valid MIME Base 64 Format."},
+      {UU, "N", uu},             // a line longer than 45 bytes
+      {UU, "M", uu},             // a line that ends before its digits
+      {UU, "#0V%T\n!00``", uu},  // a line feed between lines
+      {UU, " #0V%T", uu},        // blank padding before a line
+      {UU, std::string("#0V%T\0", 6), uu},
+      {XX, "#0V%T", "Input is not an valid XX Coding Format."},
+      {7, "00", "String Format \"7\" not exists."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ErrorOf([&] { ToBytes(c.Text, c.Format); }), c.Message);
+  }
+  EXPECT_EQ(ErrorOf([] { BinaryToText("x", 1, 7); }), "String Format \"7\" not exists.");
+  // Nothing refuses binary input.
+  for (auto format : AllFormats) EXPECT_TRUE(FindStringFormat(format)->Accepts("\x00\xFF", 2, false));
+}
+
+TEST_F(StringFormatTest, EmptyInputsSizesAndFormatZero) {
+  for (auto format : AllFormats) {
+    EXPECT_EQ(BinaryToText("", 0, format), "");
+    EXPECT_EQ(TextToBinary("", 0, format), "");
+    EXPECT_EQ(BinaryToText(nullptr, 5, format), "");
+  }
+  // Format 0 converts to nothing, without an error.
+  EXPECT_EQ(BinaryToText("abc", 3, 0), "");
+  EXPECT_EQ(TextToBinary("QUJD", 4, 0), "");
+  // Size -1 stops at the first zero; an empty text is then empty bytes before
+  // any format is looked up, as with Size 0.
+  EXPECT_EQ(BinaryToText("AB\0CD", -1, Hex), "4142");
+  EXPECT_EQ(TextToBinary("QUJD\0QUJD", -1, Mime), "ABC");
+  EXPECT_EQ(TextToBinary("", -1, Mime), "");
+  EXPECT_EQ(TextToBinary("", -1, 7), "");
+  EXPECT_EQ(TextToBinary("", 0, 7), "");
+}
+
+TEST_F(StringFormatTest, DecodersHoldToWhatTheTextCanHold) {
+  // Called without the line test, the decoder gives no bytes beyond the text.
+  const auto& uu = TStringFormat_UU::StaticClass();
+  EXPECT_EQ(uu.FromText("M", 1), "");
+  EXPECT_EQ(uu.FromText("M00", 3), "A");
+  EXPECT_EQ(ErrorOf([&] { uu.FromText("N", 1); }), "Input is not an valid UU Coding Format.");
+  EXPECT_EQ(TStringFormat_MIME64::StaticClass().FromText("=", 1), "");
+}
+
+// Each format codes random data of every length from 0 to 300 and of
+// 100 000 bytes into text it accepts and back; so does a piecewise run
+// through the streaming decoder, cut at awkward places.
+TEST_F(StringFormatTest, RandomDataRoundTripsWholeAndPiecewise) {
+  std::mt19937 random(14);
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 300; ++n) sizes.push_back(n);
+  sizes.push_back(100000);
+  for (auto number : AllFormats) {
+    const TStringFormat& format = *FindStringFormat(number);
+    SCOPED_TRACE(format.DisplayName());
+    for (auto size : sizes) {
+      const std::string data = RandomBytes(random, size);
+      const std::string text = ToText(data, number);
+      ASSERT_EQ(static_cast<std::int64_t>(text.size()), format.TextSize(static_cast<std::int64_t>(size))) << size;
+      ASSERT_EQ(ToBytes(text, number), data) << size;
+
+      auto decoder = format.NewDecoder();
+      const std::size_t piece = 1 + random() % 97;
+      for (std::size_t at = 0; at < text.size(); at += piece) decoder->Scan(text.data() + at, std::min(piece, text.size() - at));
+      ASSERT_TRUE(decoder->Accepted() && decoder->Decodes()) << size;
+      std::string out;
+      for (std::size_t at = 0; at < text.size(); at += piece) decoder->Decode(text.data() + at, std::min(piece, text.size() - at), out);
+      decoder->Finish(out);
+      ASSERT_EQ(out, data) << size;
+    }
+  }
+}
+
+// Groups code on their own: pieces of whole groups concatenate to the text of the whole.
+TEST_F(StringFormatTest, WholeGroupPiecesConcatenate) {
+  std::mt19937 random(3);
+  const std::string data = RandomBytes(random, 1000);
+  for (auto number : AllFormats) {
+    const TStringFormat& format = *FindStringFormat(number);
+    const auto step = static_cast<std::size_t>(format.GroupSize() * 4);
+    std::string pieces;
+    for (std::size_t at = 0; at < data.size(); at += step) pieces += format.ToText(data.data() + at, static_cast<std::int64_t>(std::min(step, data.size() - at)));
+    EXPECT_EQ(pieces, ToText(data, number)) << format.DisplayName();
+  }
+}
+
+TEST_F(StringFormatTest, OpenSslBase64Agrees) {
+  std::mt19937 random(64);
+  for (std::size_t size = 0; size <= 1000; size += 1 + size / 7) {
+    const std::string data = RandomBytes(random, size);
+    std::string peer(4 * ((size + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(peer.data()),
+                                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(size));
+    peer.resize(static_cast<std::size_t>(n));
+    ASSERT_EQ(ToText(data, Mime), peer) << size;
+
+    // OpenSSL decodes our text to whole groups; its pad bytes are cut here.
+    const std::string ours = ToText(data, Mime);
+    std::string decoded(ours.size() / 4 * 3 + 1, '\0');
+    const int m = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                                  reinterpret_cast<const unsigned char*>(ours.data()), static_cast<int>(ours.size()));
+    ASSERT_GE(m, 0);
+    decoded.resize(size);
+    ASSERT_EQ(decoded, data) << size;
+  }
+}
+
+std::string HexOf(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) text += {digits[c >> 4], digits[c & 15]};
+  return text;
+}
+
+std::string FromHex(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// Python's codecs, run once over a file of random inputs: per input one
+// line each of hexlify, b64encode and b2a_uu (lines of 45 bytes, their line
+// feeds removed), given back in hexadecimal.
+TEST_F(StringFormatTest, PythonCodecsAgree) {
+  if (std::system("python3 -c 'import binascii, base64' 2>/dev/null") != 0) GTEST_SKIP() << "python3 not available";
+  testing::TempDir dir;
+  std::mt19937 random(2718);
+  std::vector<std::string> inputs;
+  for (std::size_t n = 0; n <= 300; ++n) inputs.push_back(RandomBytes(random, n));
+  inputs.push_back(RandomBytes(random, 100000));
+  {
+    std::FILE* f = std::fopen((dir / "in.txt").c_str(), "w");
+    for (const auto& in : inputs) std::fprintf(f, "%s\n", HexOf(in).c_str());
+    std::fclose(f);
+  }
+  const std::string script =
+      "import binascii, base64, sys\n"
+      "for line in open(sys.argv[1]):\n"
+      "    d = bytes.fromhex(line.strip())\n"
+      "    uu = b''.join(binascii.b2a_uu(d[i:i + 45], backtick=True)[:-1] for i in range(0, len(d), 45))\n"
+      "    for t in (binascii.hexlify(d).upper(), base64.b64encode(d), uu):\n"
+      "        print(t.hex())\n";
+  {
+    std::FILE* f = std::fopen((dir / "oracle.py").c_str(), "w");
+    std::fputs(script.c_str(), f);
+    std::fclose(f);
+  }
+  std::FILE* pipe = ::popen(("python3 " + dir / "oracle.py" + " " + dir / "in.txt").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  ASSERT_EQ(::pclose(pipe), 0);
+
+  std::istringstream lines(output);
+  const auto& uuDigits = TStringFormat_UU::StaticClass().Alphabet();
+  const auto& xxDigits = TStringFormat_XX::StaticClass().Alphabet();
+  for (const auto& in : inputs) {
+    std::string hex, b64, uu;
+    ASSERT_TRUE(std::getline(lines, hex) && std::getline(lines, b64) && std::getline(lines, uu));
+    ASSERT_EQ(ToText(in, Hex), FromHex(hex)) << in.size();
+    ASSERT_EQ(ToText(in, Mime), FromHex(b64)) << in.size();
+    const std::string uuText = FromHex(uu);
+    ASSERT_EQ(ToText(in, UU), uuText) << in.size();
+    // XX is UU with the other alphabet: digit for digit.
+    std::string xxText = uuText;
+    for (auto& c : xxText) c = xxDigits[uuDigits.find(c)];
+    ASSERT_EQ(ToText(in, XX), xxText) << in.size();
+    ASSERT_EQ(ToBytes(uuText, UU), in) << in.size();
+  }
+}
+
+// Counts its runs and adds one to every byte it encodes, takes one off
+// every byte it decodes.
+class TShift : public TProtection {
+ public:
+  void BeginProcess(TProcessAction) override { ++runs; }
+  void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) override {
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    if (action == actCalc) return;
+    for (std::int64_t i = 0; i < size; ++i) p[i] = static_cast<std::uint8_t>(p[i] + (action == actDecode ? -1 : 1));
+  }
+  int runs = 0;
+};
+
+TEST_F(StringFormatTest, ProcessStringCodesTextInAFormat) {
+  TShift shift;
+  EXPECT_EQ(shift.ProcessString("ABC", actEncode, Hex), "424344");
+  EXPECT_EQ(shift.ProcessString("424344", actDecode, Hex), "ABC");
+  EXPECT_EQ(shift.ProcessString("ABC", actEncode), "QkNE");  // the default format
+  EXPECT_EQ(shift.ProcessString("QkNE", actDecode, -1), "ABC");
+  EXPECT_EQ(shift.ProcessString("ABC", actCalc, Copy), "ABC");
+  EXPECT_EQ(shift.ProcessString("ABC", actEncode, 0), "");
+  EXPECT_EQ(shift.runs, 6);
+  // An empty text codes nothing; errors of the formats come through.
+  EXPECT_EQ(shift.ProcessString("", actEncode, Hex), "");
+  EXPECT_EQ(shift.runs, 6);
+  EXPECT_EQ(ErrorOf([&] { shift.ProcessString("4G", actDecode, Hex); }), "Input is not an valid Hexadecimal Format.");
+  EXPECT_EQ(ErrorOf([&] { shift.ProcessString("ABC", actEncode, 7); }), "String Format \"7\" not exists.");
+}
+
+}  // namespace
+}  // namespace vexo
