@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential clang-14 cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev libcrypto++-dev libbotan-2-dev
+  libssl-dev libcrypto++-dev libbotan-2-dev libmhash-dev librhash-dev zlib1g-dev
   qt6-base-dev fonts-dejavu-core xvfb xauth xdotool xclip
 )
 
