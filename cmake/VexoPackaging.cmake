@@ -18,6 +18,7 @@ text formats and class registries) as static libraries with their headers,
 a CMake package (find_package(Vexo)) and a pkg-config file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The shared libraries the programs link (libc, libstdc++, the Qt 6 runtime)
 # come from dpkg-shlibdeps. Qt loads its platform and SVG plugins at run time,
