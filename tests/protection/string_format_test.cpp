@@ -16,6 +16,7 @@
 
 #include "protection/protection.h"
 #include "protection/support.h"
+#include "support/hex.h"
 #include "support/temp_dir.h"
 
 namespace vexo {
@@ -303,17 +304,14 @@ TEST_F(StringFormatTest, OpenSslBase64Agrees) {
   }
 }
 
+// The tests' hexadecimal helpers over bytes held in a string.
 std::string HexOf(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) text += {digits[c >> 4], digits[c & 15]};
-  return text;
+  return testing::Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int64_t>(bytes.size()));
 }
 
 std::string FromHex(const std::string& text) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-  return bytes;
+  const testing::Bytes bytes = testing::FromHex(text);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Python's codecs, run once over a file of random inputs: per input one
