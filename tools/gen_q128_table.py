@@ -10,19 +10,19 @@ below). The other 1000 entries, 16 to 1015, are filled by this rule:
   tools/gen_blowfish_tables.py writes), and give each in turn to the next free
   entry, skipping a word that already appears in the table.
 
-The pi digits are computed with Machin's formula in integer arithmetic,
-    pi = 16 arctan(1/5) - 4 arctan(1/239),
-so the table follows from its rule alone.
+The pi digits are computed with Machin's formula (tools/pi_digits.py), so the
+table follows from its rule alone.
 
 Usage: gen_q128_table.py [OUTPUT]      (default: ciphers/q128_table.inc)
        gen_q128_table.py --check FILE  (exit status 1 when FILE differs)
 """
-import pathlib
 import sys
+
+sys.dont_write_bytecode = True  # run from the source tree: leave no __pycache__ in it
+from pi_digits import generator_main, pi_fraction_words, word_lines  # noqa: E402
 
 ENTRIES = 1024
 FIRST_PI_WORD = 1042
-GUARD_BITS = 64
 
 FIXED_HEAD = [
     0xD6D92632, 0x5E84404D, 0x4F341282, 0x71654B06, 0xD48D6A0B, 0x245BECC4, 0xC8F84D80, 0x22C620C9,
@@ -31,29 +31,6 @@ FIXED_HEAD = [
 FIXED_TAIL = [
     0x491B8FE1, 0xA87D5BE1, 0x10CC22BF, 0xF6A91404, 0x0D77242A, 0xDA602306, 0x51A7285E, 0x109C2D17,
 ]
-
-
-def arctan_inverse(x: int, one: int) -> int:
-    """arctan(1/x) scaled by `one`, by its alternating power series."""
-    power = one // x
-    total = power
-    x_squared = x * x
-    n = 1
-    while power:
-        power //= x_squared
-        term = power // (2 * n + 1)
-        total += -term if n % 2 else term
-        n += 1
-    return total
-
-
-def pi_fraction_words(count: int) -> list[int]:
-    """The first `count` 32-bit words of pi's fractional part in hexadecimal."""
-    bits = 32 * count
-    one = 1 << (bits + GUARD_BITS)
-    pi = 16 * arctan_inverse(5, one) - 4 * arctan_inverse(239, one)
-    fraction = (pi - 3 * one) >> GUARD_BITS
-    return [(fraction >> (bits - 32 * (i + 1))) & 0xFFFFFFFF for i in range(count)]
 
 
 def table() -> list[int]:
@@ -85,19 +62,9 @@ def render() -> str:
         "// 1016-1023 are Q128's fixed words; 16-1015 are the hexadecimal words of",
         "// pi that follow Blowfish's 1042, in order, without repeats.",
     ]
-    for start in range(0, ENTRIES, 6):
-        lines.append(" ".join(f"0x{w:08X}u," for w in q[start:start + 6]))
+    lines += word_lines(q)
     return "\n".join(lines) + "\n"
 
 
-def main(argv: list[str]) -> int:
-    root = pathlib.Path(__file__).resolve().parent.parent
-    if len(argv) == 3 and argv[1] == "--check":
-        return 0 if pathlib.Path(argv[2]).read_text() == render() else 1
-    out = pathlib.Path(argv[1]) if len(argv) > 1 else root / "ciphers" / "q128_table.inc"
-    out.write_text(render())
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(generator_main(sys.argv, "ciphers/q128_table.inc", render))

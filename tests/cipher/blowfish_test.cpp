@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "block_rule.h"
 #include "cipher_test_util.h"
 #include "support/temp_dir.h"
-#include "support/vector_file.h"
 
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
+const TCipherClass& Blowfish() { return TCipher_Blowfish::StaticClass(); }
 
 using TRoutinesParam = const TCipher_Blowfish::TBlockRoutines*;
 
@@ -37,12 +34,7 @@ class BlowfishRoutines : public ::testing::TestWithParam<const TCipher_Blowfish:
   void SetUp() override { TCipher_Blowfish::UseBlockRoutines(*GetParam()); }
   void TearDown() override { TCipher_Blowfish::UseBlockRoutines(saved_); }
 
-  static TRef<TCipher> Keyed(const Bytes& key) {
-    TRef<TCipher> cipher = TCipher_Blowfish::StaticClass().Create();
-    cipher->Mode = cmECB;
-    cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-    return cipher;
-  }
+  static TRef<TCipher> Keyed(const Bytes& key) { return testing::Keyed(Blowfish(), key); }
 
  private:
   TCipher_Blowfish::TBlockRoutines saved_ = TCipher_Blowfish::BlockRoutines();
@@ -56,26 +48,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BlowfishRoutines,
 // The published vectors (tests/data/blowfish.txt): one block each, keys of
 // 1 to 24 bytes.
 TEST_P(BlowfishRoutines, ReproducesThePublishedVectorsInBothDirections) {
-  const testing::TVectorFile file = testing::ReadClassVectorFile("blowfish.txt");
-  ASSERT_EQ(file.Class, "TCipher_Blowfish");
-  for (const testing::TVectorRecord& v : file.Vectors) {
-    SCOPED_TRACE("record at line " + std::to_string(v.Line));
-    auto cipher = Keyed(FromHex(v["Key"]));
-    Bytes block = FromHex(v["Plain"]);
-    ASSERT_EQ(block.size(), 8u);
-    cipher->EncodeData(block.data(), block.data(), 8);
-    EXPECT_EQ(Hex(block), v["Cipher"]);
-    cipher->DecodeData(block.data(), block.data(), 8);
-    EXPECT_EQ(Hex(block), v["Plain"]);
-  }
+  testing::ExpectReproducesVectorFile(Blowfish(), "blowfish.txt");
 }
 
 TEST_P(BlowfishRoutines, ReproducesTheKnownAnswer) {
-  auto cipher = testing::KeyedByClassName(TCipher_Blowfish::StaticClass());
-  Bytes out(32);
-  cipher->EncodeData(TestPattern.data(), out.data(), 32);
-  EXPECT_EQ(Hex(out), "1971cacd2b9c8529da8147b7ebce16c6910e1dc840123e3570edbc964c13d0b8");
-  EXPECT_EQ(Hex(out), Hex(TCipher_Blowfish::StaticClass().KnownAnswer, 32));
+  testing::ExpectKnownAnswer(Blowfish(), "1971cacd2b9c8529da8147b7ebce16c6910e1dc840123e3570edbc964c13d0b8");
 }
 
 TEST_P(BlowfishRoutines, DecodesWhatItEncodesUnderEveryKeyLength) {
@@ -94,53 +71,22 @@ TEST_P(BlowfishRoutines, DecodesWhatItEncodesUnderEveryKeyLength) {
 // cmCTS and cmCBC encrypt whole blocks through the chained routine; it must
 // match the rule applied block by block with single-block encryptions.
 TEST_P(BlowfishRoutines, ChainedBlocksFollowTheBlockByBlockRule) {
-  const Bytes key = testing::Pattern(21, 5);
-  const Bytes plain = testing::Pattern(8 * 10, 6);
-  for (TCipherMode mode : {cmCTS, cmCBC}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    auto chained = Keyed(key);
-    chained->Mode = mode;
-    Bytes coded = plain;
-    chained->EncodeData(coded.data(), coded.data(), SizeOf(coded));
-
-    auto single = Keyed(key);  // cmECB: one block per call
-    Bytes f(single->Vector(), single->Vector() + 8), expected;
-    for (std::size_t at = 0; at < plain.size(); at += 8) {
-      Bytes block(8);
-      for (int i = 0; i < 8; ++i) block[i] = plain[at + i] ^ f[i];
-      single->EncodeData(block.data(), block.data(), 8);
-      for (int i = 0; i < 8; ++i) f[i] = mode == cmCTS ? f[i] ^ block[i] : block[i];
-      expected.insert(expected.end(), block.begin(), block.end());
-    }
-    EXPECT_EQ(Hex(coded), Hex(expected));
-    EXPECT_EQ(testing::FeedbackHex(*chained), Hex(f));
-  }
+  testing::ExpectChainedBlocksFollowTheBlockRule(Blowfish(), 21, 10);
 }
 
 TEST(Blowfish, HasTheContextOfItsClass) {
-  const auto& cls = TCipher_Blowfish::StaticClass();
-  EXPECT_EQ(cls.Name, "TCipher_Blowfish");
-  EXPECT_EQ(cls.BlockSize, 8);
-  EXPECT_EQ(cls.MaxKeySize(), 56);
-  EXPECT_EQ(cls.UserSize, 4168);
-  EXPECT_TRUE(cls.InheritsFrom(TCipher::StaticClass()));
+  testing::ExpectContext(Blowfish(), {"TCipher_Blowfish", 8, 56, 4168});
+  EXPECT_TRUE(Blowfish().InheritsFrom(TCipher::StaticClass()));
 }
 
 // Encrypts one block in cmECB under Key.
-std::string EcbOf(const Bytes& key, const Bytes& plain) {
-  TRef<TCipher> cipher = TCipher_Blowfish::StaticClass().Create();
-  cipher->Mode = cmECB;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  Bytes block = plain;
-  cipher->EncodeData(block.data(), block.data(), 8);
-  return Hex(block);
-}
+std::string EcbOf(const Bytes& key, const Bytes& plain) { return testing::EcbOf(Blowfish(), key, plain); }
 
 TEST(Blowfish, CyclesShortKeysAndCutsLongOnes) {
   const Bytes plain = FromHex("0123456789abcdef");
   const Bytes long_key = testing::Pattern(100, 3);
-  EXPECT_EQ(EcbOf(long_key, plain), EcbOf(Bytes(long_key.begin(), long_key.begin() + 56), plain));
-  EXPECT_NE(EcbOf(long_key, plain), EcbOf(Bytes(long_key.begin(), long_key.begin() + 55), plain));
+  testing::ExpectLongKeysAreCut(Blowfish(), plain, long_key, 56);
+  EXPECT_NE(EcbOf(long_key, plain), EcbOf(testing::Prefix(long_key, 55), plain));
 
   const std::string one = EcbOf({0x5c}, plain);
   EXPECT_EQ(one, EcbOf({0x5c, 0x5c, 0x5c, 0x5c}, plain));
@@ -167,9 +113,9 @@ TEST(Blowfish, AnEmptyKeyRunsTheScheduleFromTheInitialTables) {
 }
 
 TEST(Blowfish, InitialVectorIsTheEncryptionOfAnAllOnesBlock) {
-  auto cipher = testing::KeyedByClassName(TCipher_Blowfish::StaticClass());
+  auto cipher = testing::KeyedByClassName(Blowfish());
   EXPECT_EQ(testing::VectorHex(*cipher), "e17c0e1308745001");
-  const Bytes key(TCipher_Blowfish::StaticClass().Name.begin(), TCipher_Blowfish::StaticClass().Name.end());
+  const Bytes key(Blowfish().Name.begin(), Blowfish().Name.end());
   EXPECT_EQ(testing::VectorHex(*cipher), EcbOf(key, Bytes(8, 0xFF)));
   EXPECT_NE(testing::VectorHex(*cipher), EcbOf(key, Bytes(8, 0x00)));
 }

@@ -13,11 +13,8 @@
 namespace vexo {
 namespace {
 
-using testing::Bytes;
 using testing::BufferHex;
 using testing::FeedbackHex;
-using testing::Hex;
-using testing::SizeOf;
 using testing::VectorHex;
 
 const TCipherClass& Blowfish() { return TCipher_Blowfish::StaticClass(); }

@@ -7,59 +7,20 @@
 #include "cipher_test_util.h"
 #include "peer_oracle.h"
 #include "support/temp_dir.h"
-#include "support/vector_file.h"
 
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
-
 const TCipherClass& Idea() { return TCipher_IDEA::StaticClass(); }
 
-TRef<TCipher> Keyed(const Bytes& key) {
-  TRef<TCipher> cipher = Idea().Create();
-  cipher->Mode = cmECB;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  return cipher;
-}
+TRef<TCipher> Keyed(const Bytes& key) { return testing::Keyed(Idea(), key); }
 
-std::string EcbOf(const Bytes& key, Bytes data) {
-  Keyed(key)->EncodeData(data.data(), data.data(), SizeOf(data));
-  return Hex(data);
-}
+TEST(IDEA, HasTheContextOfItsClass) { testing::ExpectContext(Idea(), {"TCipher_IDEA", 8, 16, 208}); }
 
-TEST(IDEA, HasTheContextOfItsClass) {
-  EXPECT_EQ(Idea().Name, "TCipher_IDEA");
-  EXPECT_EQ(Idea().BlockSize, 8);
-  EXPECT_EQ(Idea().MaxKeySize(), 16);
-  EXPECT_EQ(Idea().UserSize, 208);
-}
-
-TEST(IDEA, ReproducesThePublishedVectorsInBothDirections) {
-  const auto records = testing::ReadVectorFile("idea.txt");
-  ASSERT_EQ(records.front()["Class"], "TCipher_IDEA");
-  ASSERT_GT(records.size(), 1u);
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    const auto& v = records[i];
-    SCOPED_TRACE(v.Line);
-    auto cipher = Keyed(FromHex(v["Key"]));
-    Bytes block = FromHex(v["Plain"]);
-    cipher->EncodeData(block.data(), block.data(), SizeOf(block));
-    EXPECT_EQ(Hex(block), v["Cipher"]);
-    cipher->DecodeData(block.data(), block.data(), SizeOf(block));
-    EXPECT_EQ(Hex(block), v["Plain"]);
-  }
-}
+TEST(IDEA, ReproducesThePublishedVectorsInBothDirections) { testing::ExpectReproducesVectorFile(Idea(), "idea.txt"); }
 
 TEST(IDEA, ReproducesTheKnownAnswer) {
-  auto cipher = testing::KeyedByClassName(Idea());
-  Bytes out(32);
-  cipher->EncodeData(TestPattern.data(), out.data(), 32);
-  EXPECT_EQ(Hex(out), "8c65cad843e79993ed41ea48fd665094a2256dd7b1d09a233dd2e8ecc9457f7e");
-  EXPECT_EQ(Hex(out), Hex(Idea().KnownAnswer, 32));
+  testing::ExpectKnownAnswer(Idea(), "8c65cad843e79993ed41ea48fd665094a2256dd7b1d09a233dd2e8ecc9457f7e");
 }
 
 TEST(IDEA, MultipliesModulo65537WithZeroFor65536) {
@@ -86,11 +47,8 @@ TEST(IDEA, EveryWordHasAMultiplicativeInverse) {
 TEST(IDEA, ShortKeysAreZeroPaddedAndLongOnesCut) {
   const Bytes plain = testing::Pattern(8, 9);
   const Bytes key = testing::Pattern(20, 4);
-  for (std::size_t length = 0; length < 16; ++length) {
-    const Bytes prefix(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length));
-    EXPECT_EQ(EcbOf(prefix, plain), EcbOf(testing::ZeroPadded(prefix, 16), plain)) << length;
-  }
-  EXPECT_EQ(EcbOf(key, plain), EcbOf(Bytes(key.begin(), key.begin() + 16), plain));
+  testing::ExpectShortKeysCodeAsPadded(Idea(), plain, key, testing::LengthsBelow(16), testing::ZeroPaddedTo(16));
+  testing::ExpectLongKeysAreCut(Idea(), plain, key, 16);
 }
 
 // Keys whose subkeys are 0 or 1 meet the special cases of the inverse.

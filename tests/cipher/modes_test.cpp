@@ -9,10 +9,7 @@
 namespace vexo {
 namespace {
 
-using testing::Bytes;
 using testing::FeedbackHex;
-using testing::Hex;
-using testing::SizeOf;
 
 TRef<TCipher> Blowfish(TCipherMode mode) { return testing::KeyedByClassName(TCipher_Blowfish::StaticClass(), mode); }
 

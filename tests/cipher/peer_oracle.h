@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cipher/cipher.h"
 #include "cipher_test_util.h"
@@ -18,23 +19,11 @@ namespace vexo::testing {
 
 struct TPeerMapping {
   // Our raw key (of any length up to the class's KeySize) as the peer's key.
-  std::function<Bytes(const Bytes&)> Key;
+  TByteMap Key;
   // One block in our byte order as the peer's block, and back (the mapping
   // must be its own inverse).
-  std::function<Bytes(const Bytes&)> Block = [](const Bytes& b) { return b; };
+  TByteMap Block = Same;
 };
-
-// The key zero-padded to Size bytes, as our ciphers extend short keys.
-inline Bytes ZeroPadded(const Bytes& key, std::size_t size) {
-  Bytes out(size, 0);
-  std::copy(key.begin(), key.end(), out.begin());
-  return out;
-}
-
-inline Bytes Reversed(Bytes b) {
-  std::reverse(b.begin(), b.end());
-  return b;
-}
 
 inline Bytes RandomBytes(std::mt19937_64& rng, std::size_t n) {
   Bytes out(n);
@@ -42,42 +31,68 @@ inline Bytes RandomBytes(std::mt19937_64& rng, std::size_t n) {
   return out;
 }
 
-// Peer: a Crypto++ block cipher with Encryption and Decryption classes. Per
-// case a random key (every length from 0 to KeySize, mostly full ones) and a
-// run of 1 to 20 random blocks in cmECB, so that single blocks and every
-// group size of the multi-block decode are compared; Cases keys per
-// direction, plus the Extra keys given (all-zero, all-ones and the like),
-// each with the longest run.
+// How the cases of a comparison are drawn, and the cipher of ours that codes
+// them. Per case a key and, per direction, a run of blocks in cmECB.
+struct TPeerCases {
+  int Keys = 0;                  // random keys
+  std::vector<Bytes> ExtraKeys;  // tried first (all-zero, all-ones and the like), with 20 blocks each way
+  std::optional<std::uint64_t> Seed;  // by default one from the class's name
+  // A random key's length; by default mostly full ones, a quarter of any
+  // length from 0 to KeySize.
+  std::function<std::size_t(std::mt19937_64&)> KeyLength;
+  // A random key's blocks per direction; by default 1 to 20, so that single
+  // blocks and every group size of the multi-block decode are compared.
+  std::function<std::size_t(std::mt19937_64&)> Blocks;
+  // Both directions code the same random blocks instead of each its own.
+  bool SameBlocksBothWays = false;
+  // Ours under a key, in cmECB; by default a new cipher of the class keyed by
+  // Init. Check, where given, looks at it first: a key it fails counts as a
+  // mismatch.
+  std::function<TRef<TCipher>(const Bytes&)> Ours;
+  std::function<bool(TCipher&)> Check;
+};
+
+// Blocks coded alike by both sides, per direction.
+struct TPeerTally {
+  int EncodedRuns = 0, DecodedRuns = 0;
+  std::int64_t EncodedBlocks = 0, DecodedBlocks = 0;
+};
+
+// Peer: a Crypto++ block cipher whose Encryption and Decryption classes are
+// made from a key and its length. Stops after five mismatching keys.
 template <class Peer>
-void ExpectAgreesWithPeer(const TCipherClass& cls, const TPeerMapping& map, int cases,
-                          const std::vector<Bytes>& extra = {}) {
-  std::mt19937_64 rng(0x5eed0f0a11ceULL ^ cls.Name.size());
+TPeerTally ExpectAgreesWithPeer(const TCipherClass& cls, const TPeerMapping& map, const TPeerCases& cases) {
+  std::mt19937_64 rng(cases.Seed.value_or(0x5eed0f0a11ceULL ^ cls.Name.size()));
   const auto blockSize = static_cast<std::size_t>(cls.BlockSize);
-  TRef<TCipher> ours = cls.Create();
-  ours->Mode = cmECB;
+  const auto keySize = static_cast<std::size_t>(cls.KeySize);
+  const auto keyLength = cases.KeyLength ? cases.KeyLength : [keySize](std::mt19937_64& r) {
+    return r() % 4 == 0 ? r() % (keySize + 1) : keySize;
+  };
+  const auto blockCount = cases.Blocks ? cases.Blocks : [](std::mt19937_64& r) -> std::size_t { return 1 + r() % 20; };
+  const auto ours = cases.Ours ? cases.Ours : [&cls](const Bytes& key) { return Keyed(cls, key); };
+  const int extra = static_cast<int>(cases.ExtraKeys.size());
+  TPeerTally tally;
   int mismatches = 0;
-  for (int n = 0; n < cases + static_cast<int>(extra.size()) && mismatches < 5; ++n) {
-    Bytes key;
-    if (n < static_cast<int>(extra.size())) {
-      key = extra[static_cast<std::size_t>(n)];
-    } else {
-      const std::size_t length = rng() % 4 == 0 ? rng() % (static_cast<std::size_t>(cls.KeySize) + 1)
-                                                : static_cast<std::size_t>(cls.KeySize);
-      key = RandomBytes(rng, length);
+  for (int n = 0; n < cases.Keys + extra && mismatches < 5; ++n) {
+    const Bytes key = n < extra ? cases.ExtraKeys[static_cast<std::size_t>(n)] : RandomBytes(rng, keyLength(rng));
+    TRef<TCipher> mine = ours(key);
+    if (cases.Check && !cases.Check(*mine)) {
+      ++mismatches;
+      continue;
     }
-    ours->Init(key.data(), static_cast<std::int32_t>(key.size()));
     const Bytes peerKey = map.Key(key);
     typename Peer::Encryption encrypt(peerKey.data(), peerKey.size());
     typename Peer::Decryption decrypt(peerKey.data(), peerKey.size());
 
+    Bytes input;
     for (bool encoding : {true, false}) {
-      const std::size_t blocks = n < static_cast<int>(extra.size()) ? 20 : 1 + rng() % 20;
-      const Bytes input = RandomBytes(rng, blocks * blockSize);
-      Bytes mine = input;
+      if (encoding || !cases.SameBlocksBothWays)
+        input = RandomBytes(rng, (n < extra ? 20 : blockCount(rng)) * blockSize);
+      Bytes coded = input;
       if (encoding) {
-        ours->EncodeData(mine.data(), mine.data(), SizeOf(mine));
+        mine->EncodeData(coded.data(), coded.data(), SizeOf(coded));
       } else {
-        ours->DecodeData(mine.data(), mine.data(), SizeOf(mine));
+        mine->DecodeData(coded.data(), coded.data(), SizeOf(coded));
       }
       Bytes theirs;
       for (std::size_t at = 0; at < input.size(); at += blockSize) {
@@ -91,13 +106,29 @@ void ExpectAgreesWithPeer(const TCipherClass& cls, const TPeerMapping& map, int 
         block = map.Block(block);
         theirs.insert(theirs.end(), block.begin(), block.end());
       }
-      if (mine != theirs) {
+      if (coded != theirs) {
         ++mismatches;
         ADD_FAILURE() << (encoding ? "encoding" : "decoding") << " differs under key " << Hex(key) << "\n input "
-                      << Hex(input) << "\n ours  " << Hex(mine) << "\n peer  " << Hex(theirs);
+                      << Hex(input) << "\n ours  " << Hex(coded) << "\n peer  " << Hex(theirs);
+        continue;
       }
+      const auto blocks = static_cast<std::int64_t>(input.size() / blockSize);
+      ++(encoding ? tally.EncodedRuns : tally.DecodedRuns);
+      (encoding ? tally.EncodedBlocks : tally.DecodedBlocks) += blocks;
     }
   }
+  return tally;
+}
+
+// Cases random keys (every length from 0 to KeySize, mostly full ones) and
+// the Extra keys given, with the defaults above.
+template <class Peer>
+void ExpectAgreesWithPeer(const TCipherClass& cls, const TPeerMapping& map, int keys,
+                          const std::vector<Bytes>& extra = {}) {
+  TPeerCases cases;
+  cases.Keys = keys;
+  cases.ExtraKeys = extra;
+  ExpectAgreesWithPeer<Peer>(cls, map, cases);
 }
 
 }  // namespace vexo::testing

@@ -14,19 +14,11 @@
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
+const TCipherClass& Q128() { return TCipher_Q128::StaticClass(); }
 
 constexpr std::int64_t BlockSize = 16;
 
-TRef<TCipher> Keyed(const Bytes& key, TCipherMode mode = cmECB) {
-  TRef<TCipher> cipher = TCipher_Q128::StaticClass().Create();
-  cipher->Mode = mode;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  return cipher;
-}
+TRef<TCipher> Keyed(const Bytes& key, TCipherMode mode = cmECB) { return testing::Keyed(Q128(), key, mode); }
 
 TEST(Q128, TheTableHoldsTheFixedWordsAtTheirPlacesAndNoRepeats) {
   const std::uint32_t* q = TCipher_Q128::Table;
@@ -121,23 +113,15 @@ TEST(Q128, AgreesWithItsDefinitionInBothDirections) {
 
 TEST(Q128, ShortKeysAreZeroPaddedAndLongOnesCut) {
   const Bytes plain = testing::Pattern(BlockSize * 2, 3);
-  const auto encode = [&](const Bytes& key) {
-    Bytes data = plain;
-    Keyed(key)->EncodeData(data.data(), data.data(), SizeOf(data));
-    return Hex(data);
-  };
   const Bytes full = testing::Pattern(16, 4);
+  testing::ExpectShortKeysCodeAsPadded(Q128(), plain, full, testing::LengthsBelow(16), testing::ZeroPaddedTo(16));
   for (std::size_t length = 0; length < 16; ++length) {
     SCOPED_TRACE(length);
-    Bytes key(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
-    Bytes padded = key;
-    padded.resize(16, 0);
-    EXPECT_EQ(encode(key), encode(padded));
-    EXPECT_NE(encode(key), encode(full));
+    EXPECT_NE(testing::EcbOf(Q128(), testing::Prefix(full, length), plain), testing::EcbOf(Q128(), full, plain));
   }
   Bytes longKey = full;
   longKey.push_back(0x77);
-  EXPECT_EQ(encode(longKey), encode(full));
+  testing::ExpectLongKeysAreCut(Q128(), plain, longKey, 16);
 }
 
 // The class's own known answer, from the table it has (see q128.cpp): the
@@ -147,10 +131,7 @@ TEST(Q128, ReproducesItsKnownAnswerByTheProcedure) {
   Bytes out(32);
   cipher->EncodeData(TestPattern.data(), out.data(), 32);
   EXPECT_EQ(Hex(out), Hex(TCipher_Q128::StaticClass().KnownAnswer, 32));
-  const auto& cls = TCipher_Q128::StaticClass();
-  EXPECT_EQ(cls.BlockSize, 16);
-  EXPECT_EQ(cls.MaxKeySize(), 16);
-  EXPECT_EQ(cls.UserSize, 256);
+  testing::ExpectContext(Q128(), {"TCipher_Q128", 16, 16, 256});
 }
 
 }  // namespace

@@ -8,16 +8,12 @@
 #include <string>
 
 #include "cipher_test_util.h"
+#include "peer_oracle.h"
 #include "support/temp_dir.h"
 #include "support/vector_file.h"
 
 namespace vexo {
 namespace {
-
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
 
 // A SAFER object given a round count before its first key, as the count a
 // new object starts from; Init keeps a count of 4 to 13.
@@ -39,20 +35,14 @@ const std::map<std::string, TMaker> Makers = {
     {"TCipher_SAFER_SK128", Make<TCipher_SAFER_SK128>},
 };
 
+using testing::Decoded;
+using testing::Encoded;
+using testing::Keyed;
+
 TRef<TCipher> Keyed(TRef<TCipher> cipher, const Bytes& key) {
   cipher->Mode = cmECB;
   cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
   return cipher;
-}
-TRef<TCipher> Keyed(const TCipherClass& cls, const Bytes& key) { return Keyed(cls.Create(), key); }
-
-std::string Encoded(TCipher& cipher, Bytes data) {
-  cipher.EncodeData(data.data(), data.data(), SizeOf(data));
-  return Hex(data);
-}
-std::string Decoded(TCipher& cipher, Bytes data) {
-  cipher.DecodeData(data.data(), data.data(), SizeOf(data));
-  return Hex(data);
 }
 
 const TCipherClass* const Family[] = {
@@ -72,11 +62,7 @@ TEST(Safer, EveryClassReproducesItsKnownAnswer) {
   };
   for (const TCipherClass* cls : Family) {
     SCOPED_TRACE(cls->Name);
-    auto cipher = testing::KeyedByClassName(*cls);
-    Bytes out(32);
-    cipher->EncodeData(TestPattern.data(), out.data(), 32);
-    EXPECT_EQ(Hex(out), expected.at(cls->Name));
-    EXPECT_EQ(Hex(out), Hex(cls->KnownAnswer, 32));
+    testing::ExpectKnownAnswer(*cls, expected.at(cls->Name));
   }
 }
 
@@ -194,14 +180,11 @@ TEST(Safer, BaseClassChoosesTheScheduleByKeyLength) {
 TEST(Safer, ShortKeysAreZeroFilledAndLongOnesCut) {
   const Bytes plain = testing::Pattern(8, 5);
   const Bytes key = testing::Pattern(20, 6);
-  const auto prefix = [&](std::size_t n) { return Bytes(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(n)); };
   for (const TCipherClass* cls : Family) {
     SCOPED_TRACE(cls->Name);
     const auto size = static_cast<std::size_t>(cls->KeySize);
-    EXPECT_EQ(Encoded(*Keyed(*cls, key), plain), Encoded(*Keyed(*cls, prefix(size)), plain));
-    Bytes padded = prefix(size - 2);
-    padded.resize(size, 0);
-    EXPECT_EQ(Encoded(*Keyed(*cls, prefix(size - 2)), plain), Encoded(*Keyed(*cls, padded), plain));
+    testing::ExpectLongKeysAreCut(*cls, plain, key, size);
+    testing::ExpectShortKeysCodeAsPadded(*cls, plain, key, {size - 2}, testing::ZeroPaddedTo(size));
   }
 }
 
@@ -212,14 +195,7 @@ TEST(Safer, DecodesWhatItEncodesForEveryClass) {
     for (std::int32_t length = 0; length <= cls->KeySize; length += 3) {
       SCOPED_TRACE(std::string(cls->Name) + " key length " + std::to_string(length));
       for (TCipherMode mode : {cmECB, cmCTS, cmCBC}) {
-        auto cipher = Keyed(*cls, testing::Pattern(static_cast<std::size_t>(length), 8));
-        cipher->Mode = mode;
-        Bytes data = plain;
-        cipher->EncodeData(data.data(), data.data(), SizeOf(data));
-        EXPECT_NE(data, plain);
-        cipher->Reset();
-        cipher->DecodeData(data.data(), data.data(), SizeOf(data));
-        EXPECT_EQ(data, plain);
+        testing::ExpectDecodesWhatItEncodes(*cls, testing::Pattern(static_cast<std::size_t>(length), 8), mode, plain);
       }
     }
   }
@@ -241,57 +217,58 @@ Bytes PeerKey(const TCipherClass& cls, Bytes key) {
   return key;
 }
 
-template <class Peer>
-void AgreeWithPeer(const TCipherClass& cls, std::size_t minKey, int rounds, std::uint64_t seed) {
-  constexpr int Cases = 10000;
-  std::mt19937_64 random(seed);
-  const auto bytes = [&](std::size_t n) {
-    Bytes out(n);
-    for (auto& b : out) b = static_cast<std::uint8_t>(random());
-    return out;
+// Crypto++'s SAFER at a round count, made from a key and its length as the
+// oracle makes its peers.
+template <class Safer, int Rounds>
+struct SaferAtRounds {
+  struct Encryption : Safer::Encryption {
+    Encryption(const CryptoPP::byte* key, std::size_t size) : Safer::Encryption(key, size, Rounds) {}
   };
-  int encoded = 0, decoded = 0;
-  for (int i = 0; i < Cases && !::testing::Test::HasFailure(); ++i) {
-    const std::size_t keyLength = minKey + random() % (static_cast<std::size_t>(cls.KeySize) - minKey + 1);
-    const Bytes key = bytes(keyLength);
-    const Bytes peerKey = PeerKey(cls, key);
-    const Bytes data = bytes(8 * (1 + random() % 6));
-    auto ours = Keyed(cls, key);
-    ASSERT_EQ(static_cast<TCipher_SAFER&>(*ours).Rounds(), rounds);
+  struct Decryption : Safer::Decryption {
+    Decryption(const CryptoPP::byte* key, std::size_t size) : Safer::Decryption(key, size, Rounds) {}
+  };
+};
 
-    typename Peer::Encryption enc;
-    typename Peer::Decryption dec;
-    enc.SetKeyWithRounds(peerKey.data(), peerKey.size(), rounds);
-    dec.SetKeyWithRounds(peerKey.data(), peerKey.size(), rounds);
-    Bytes peerEncoded = data, peerDecoded = data;
-    for (std::size_t at = 0; at < data.size(); at += 8) {
-      enc.ProcessBlock(peerEncoded.data() + at);
-      dec.ProcessBlock(peerDecoded.data() + at);
-    }
-    ASSERT_EQ(Encoded(*ours, data), Hex(peerEncoded)) << "case " << i << " key " << Hex(key);
-    ASSERT_EQ(Decoded(*ours, data), Hex(peerDecoded)) << "case " << i << " key " << Hex(key);
-    ++encoded, ++decoded;
-  }
-  EXPECT_EQ(encoded, Cases);
-  EXPECT_EQ(decoded, Cases);
+// 10 000 random keys of MinKey to KeySize bytes, each with 1 to 6 random
+// blocks coded both ways; ours runs Rounds rounds.
+template <class Peer, int Rounds>
+void AgreeWithPeer(const TCipherClass& cls, std::size_t minKey, std::uint64_t seed) {
+  constexpr int Cases = 10000;
+  testing::TPeerCases cases;
+  cases.Keys = Cases;
+  cases.Seed = seed;
+  const auto keySize = static_cast<std::size_t>(cls.KeySize);
+  cases.KeyLength = [=](std::mt19937_64& random) { return minKey + random() % (keySize - minKey + 1); };
+  cases.Blocks = [](std::mt19937_64& random) -> std::size_t { return 1 + random() % 6; };
+  cases.SameBlocksBothWays = true;
+  cases.Check = [](TCipher& ours) {
+    const std::int32_t rounds = static_cast<TCipher_SAFER&>(ours).Rounds();
+    EXPECT_EQ(rounds, Rounds);
+    return rounds == Rounds;
+  };
+  testing::TPeerMapping map;
+  map.Key = [&cls](const Bytes& key) { return PeerKey(cls, key); };
+  const testing::TPeerTally tally = testing::ExpectAgreesWithPeer<SaferAtRounds<Peer, Rounds>>(cls, map, cases);
+  EXPECT_EQ(tally.EncodedRuns, Cases);
+  EXPECT_EQ(tally.DecodedRuns, Cases);
 }
 
 TEST(SaferOracle, K40AgreesWithSaferKAtFiveRoundsOnTheExtendedKey) {
-  AgreeWithPeer<CryptoPP::SAFER_K>(TCipher_SAFER_K40::StaticClass(), 0, 5, 40);
+  AgreeWithPeer<CryptoPP::SAFER_K, 5>(TCipher_SAFER_K40::StaticClass(), 0, 40);
 }
-TEST(SaferOracle, K64AgreesWithSaferK) { AgreeWithPeer<CryptoPP::SAFER_K>(TCipher_SAFER_K64::StaticClass(), 0, 6, 64); }
+TEST(SaferOracle, K64AgreesWithSaferK) { AgreeWithPeer<CryptoPP::SAFER_K, 6>(TCipher_SAFER_K64::StaticClass(), 0, 64); }
 TEST(SaferOracle, SK64AgreesWithSaferSKAtSixRounds) {
-  AgreeWithPeer<CryptoPP::SAFER_SK>(TCipher_SAFER_SK64::StaticClass(), 0, 6, 164);
+  AgreeWithPeer<CryptoPP::SAFER_SK, 6>(TCipher_SAFER_SK64::StaticClass(), 0, 164);
 }
 TEST(SaferOracle, K128AgreesWithSaferK) {
-  AgreeWithPeer<CryptoPP::SAFER_K>(TCipher_SAFER_K128::StaticClass(), 0, 10, 128);
+  AgreeWithPeer<CryptoPP::SAFER_K, 10>(TCipher_SAFER_K128::StaticClass(), 0, 128);
 }
 TEST(SaferOracle, SK128AgreesWithSaferSK) {
-  AgreeWithPeer<CryptoPP::SAFER_SK>(TCipher_SAFER_SK128::StaticClass(), 0, 10, 228);
+  AgreeWithPeer<CryptoPP::SAFER_SK, 10>(TCipher_SAFER_SK128::StaticClass(), 0, 228);
 }
 // Keys of 9 to 16 bytes: the strengthened 128-bit schedule, 10 rounds.
 TEST(SaferOracle, BaseClassAgreesWithSaferSKAtTenRounds) {
-  AgreeWithPeer<CryptoPP::SAFER_SK>(TCipher_SAFER::StaticClass(), 9, 10, 13);
+  AgreeWithPeer<CryptoPP::SAFER_SK, 10>(TCipher_SAFER::StaticClass(), 9, 13);
 }
 
 }  // namespace

@@ -12,10 +12,7 @@
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
+const TCipherClass& Scop() { return TCipher_SCOP::StaticClass(); }
 
 constexpr std::int64_t BlockSize = 128;
 
@@ -27,35 +24,18 @@ class ScopProbe : public TCipher_SCOP {
   std::uint32_t Saved(int word) const { return LoadLE32(UserArea() + 4 * (388 + word)); }
 };
 
-TRef<TCipher> Keyed(const Bytes& key, TCipherMode mode = cmECB) {
-  TRef<TCipher> cipher = TCipher_SCOP::StaticClass().Create();
-  cipher->Mode = mode;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  return cipher;
-}
+TRef<TCipher> Keyed(const Bytes& key, TCipherMode mode = cmECB) { return testing::Keyed(Scop(), key, mode); }
 
 // Block calls in cmECB, each from the state the previous one left.
-std::string Encoded(TCipher& cipher, Bytes data) {
-  cipher.EncodeData(data.data(), data.data(), SizeOf(data));
-  return Hex(data);
-}
+using testing::Encoded;
 
 std::string EncodedUnder(const Bytes& key, const Bytes& data) { return Encoded(*Keyed(key), data); }
 
 TEST(SCOP, ReproducesTheKnownAnswer) {
-  auto cipher = testing::KeyedByClassName(TCipher_SCOP::StaticClass());
-  Bytes out(32);
-  cipher->EncodeData(TestPattern.data(), out.data(), 32);
-  EXPECT_EQ(Hex(out), "14c009e873b653928b1369a9f299fe5eee3bfdc150590e946217081ea41a4d8f");
-  EXPECT_EQ(Hex(out), Hex(TCipher_SCOP::StaticClass().KnownAnswer, 32));
+  testing::ExpectKnownAnswer(Scop(), "14c009e873b653928b1369a9f299fe5eee3bfdc150590e946217081ea41a4d8f");
 }
 
-TEST(SCOP, HasTheContextOfItsClass) {
-  const auto& cls = TCipher_SCOP::StaticClass();
-  EXPECT_EQ(cls.BlockSize, 128);
-  EXPECT_EQ(cls.MaxKeySize(), 48);
-  EXPECT_EQ(cls.UserSize, 3104);
-}
+TEST(SCOP, HasTheContextOfItsClass) { testing::ExpectContext(Scop(), {"TCipher_SCOP", 128, 48, 3104}); }
 
 // Every block call moves the table on; Reset returns it to the state saved
 // at the end of the key setup, even when the feedback needs no reset (cmECB

@@ -7,29 +7,11 @@
 #include "cipher_test_util.h"
 #include "peer_oracle.h"
 #include "support/temp_dir.h"
-#include "support/vector_file.h"
 
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
-
 const TCipherClass& Shark() { return TCipher_Shark::StaticClass(); }
-
-TRef<TCipher> Keyed(const Bytes& key) {
-  TRef<TCipher> cipher = Shark().Create();
-  cipher->Mode = cmECB;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  return cipher;
-}
-
-std::string EcbOf(const Bytes& key, Bytes data) {
-  Keyed(key)->EncodeData(data.data(), data.data(), SizeOf(data));
-  return Hex(data);
-}
 
 // The published algorithm cycles its key from byte 0 and reads its block as
 // a big-endian value; the class walks its zero-padded key from byte 1 and
@@ -45,44 +27,20 @@ Bytes ClassKeyOf(const Bytes& published) {
   return key;
 }
 
-TEST(Shark, HasTheContextOfItsClass) {
-  EXPECT_EQ(Shark().Name, "TCipher_Shark");
-  EXPECT_EQ(Shark().BlockSize, 8);
-  EXPECT_EQ(Shark().MaxKeySize(), 16);
-  EXPECT_EQ(Shark().UserSize, 112);
-}
+TEST(Shark, HasTheContextOfItsClass) { testing::ExpectContext(Shark(), {"TCipher_Shark", 8, 16, 112}); }
 
 TEST(Shark, ReproducesThePublishedVectorsThroughItsByteOrders) {
-  const auto records = testing::ReadVectorFile("shark.txt");
-  ASSERT_EQ(records.front()["Class"], "TCipher_Shark");
-  ASSERT_GT(records.size(), 1u);
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    const auto& v = records[i];
-    SCOPED_TRACE(v.Line);
-    auto cipher = Keyed(ClassKeyOf(FromHex(v["Key"])));
-    Bytes block = testing::Reversed(FromHex(v["Plain"]));
-    cipher->EncodeData(block.data(), block.data(), SizeOf(block));
-    EXPECT_EQ(Hex(testing::Reversed(block)), v["Cipher"]);
-    cipher->DecodeData(block.data(), block.data(), SizeOf(block));
-    EXPECT_EQ(Hex(testing::Reversed(block)), v["Plain"]);
-  }
+  testing::ExpectReproducesVectorFile(Shark(), "shark.txt", ClassKeyOf, testing::Reversed);
 }
 
 TEST(Shark, ReproducesTheKnownAnswer) {
-  auto cipher = testing::KeyedByClassName(Shark());
-  Bytes out(32);
-  cipher->EncodeData(TestPattern.data(), out.data(), 32);
-  EXPECT_EQ(Hex(out), "d96521aac0c384609dce1f8bfbab183fa121acf85349c06f273a8915d37ae90b");
-  EXPECT_EQ(Hex(out), Hex(Shark().KnownAnswer, 32));
+  testing::ExpectKnownAnswer(Shark(), "d96521aac0c384609dce1f8bfbab183fa121acf85349c06f273a8915d37ae90b");
 }
 
 TEST(Shark, ShortKeysAreZeroPadded) {
   const Bytes plain = testing::Pattern(8, 9);
   const Bytes key = testing::Pattern(16, 4);
-  for (std::size_t length = 0; length < 16; ++length) {
-    const Bytes prefix(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length));
-    EXPECT_EQ(EcbOf(prefix, plain), EcbOf(testing::ZeroPadded(prefix, 16), plain)) << length;
-  }
+  testing::ExpectShortKeysCodeAsPadded(Shark(), plain, key, testing::LengthsBelow(16), testing::ZeroPaddedTo(16));
 }
 
 TEST(Shark, InverseMixFollowsFieldArithmetic) {

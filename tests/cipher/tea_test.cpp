@@ -10,26 +10,11 @@
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
-
 const TCipherClass& Tea() { return TCipher_TEA::StaticClass(); }
 const TCipherClass& Tean() { return TCipher_TEAN::StaticClass(); }
 
-TRef<TCipher> Keyed(const TCipherClass& cls, const Bytes& key) {
-  TRef<TCipher> cipher = cls.Create();
-  cipher->Mode = cmECB;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  return cipher;
-}
-
-std::string EcbOf(const TCipherClass& cls, const Bytes& key, Bytes data) {
-  auto cipher = Keyed(cls, key);
-  cipher->EncodeData(data.data(), data.data(), SizeOf(data));
-  return Hex(data);
-}
+using testing::EcbOf;
+using testing::Keyed;
 
 TEST(Tea, BothClassesReproduceTheirKnownAnswers) {
   const struct {
@@ -41,11 +26,8 @@ TEST(Tea, BothClassesReproduceTheirKnownAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cls->Name);
+    testing::ExpectKnownAnswer(*c.cls, c.expected);
     auto cipher = testing::KeyedByClassName(*c.cls);
-    Bytes out(32);
-    cipher->EncodeData(TestPattern.data(), out.data(), 32);
-    EXPECT_EQ(Hex(out), c.expected);
-    EXPECT_EQ(Hex(out), Hex(c.cls->KnownAnswer, 32));
     EXPECT_EQ(static_cast<TCipher_TEA&>(*cipher).Rounds(), 16);
   }
 }
@@ -92,14 +74,9 @@ TEST(Tea, ShortKeysAreZeroFilledAndLongOnesCut) {
   const Bytes key = testing::Pattern(40, 3);
   for (const TCipherClass* cls : {&Tea(), &Tean()}) {
     SCOPED_TRACE(cls->Name);
-    EXPECT_EQ(EcbOf(*cls, key, plain), EcbOf(*cls, Bytes(key.begin(), key.begin() + 16), plain));
-    for (std::ptrdiff_t length : {0, 1, 7, 15}) {
-      Bytes padded(key.begin(), key.begin() + length);
-      padded.resize(16, 0);
-      EXPECT_EQ(EcbOf(*cls, Bytes(key.begin(), key.begin() + length), plain), EcbOf(*cls, padded, plain)) << length;
-    }
-    EXPECT_NE(EcbOf(*cls, Bytes(key.begin(), key.begin() + 15), plain),
-              EcbOf(*cls, Bytes(key.begin(), key.begin() + 16), plain));
+    testing::ExpectLongKeysAreCut(*cls, plain, key, 16);
+    testing::ExpectShortKeysCodeAsPadded(*cls, plain, key, {0, 1, 7, 15}, testing::ZeroPaddedTo(16));
+    EXPECT_NE(EcbOf(*cls, testing::Prefix(key, 15), plain), EcbOf(*cls, testing::Prefix(key, 16), plain));
   }
 }
 
@@ -110,14 +87,8 @@ TEST(Tea, DecodesWhatItEncodesUnderEveryKeyLength) {
     for (std::size_t length = 0; length <= 16; length += 4) {
       for (TCipherMode mode : {cmECB, cmCTS, cmCBC}) {
         SCOPED_TRACE(std::string(cls->Name) + " key length " + std::to_string(length));
-        auto cipher = Keyed(*cls, testing::Pattern(length, static_cast<std::uint32_t>(length)));
-        cipher->Mode = mode;
-        Bytes data = plain;
-        cipher->EncodeData(data.data(), data.data(), SizeOf(data));
-        EXPECT_NE(data, plain);
-        cipher->Reset();
-        cipher->DecodeData(data.data(), data.data(), SizeOf(data));
-        EXPECT_EQ(data, plain);
+        testing::ExpectDecodesWhatItEncodes(*cls, testing::Pattern(length, static_cast<std::uint32_t>(length)), mode,
+                                            plain);
       }
     }
   }

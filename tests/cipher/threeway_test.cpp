@@ -6,27 +6,20 @@
 #include <random>
 #include <string>
 
+#include "block_rule.h"
 #include "cipher_test_util.h"
+#include "peer_oracle.h"
 #include "protection/bytes.h"
 #include "support/temp_dir.h"
-#include "support/vector_file.h"
 
 namespace vexo {
 namespace {
 
-using testing::Bytes;
-using testing::FromHex;
-using testing::Hex;
-using testing::SizeOf;
+const TCipherClass& ThreeWay() { return TCipher_3Way::StaticClass(); }
 
 constexpr std::int64_t BlockSize = 12;
 
-TRef<TCipher> Keyed(const Bytes& key, TCipherMode mode = cmECB) {
-  TRef<TCipher> cipher = TCipher_3Way::StaticClass().Create();
-  cipher->Mode = mode;
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  return cipher;
-}
+TRef<TCipher> Keyed(const Bytes& key, TCipherMode mode = cmECB) { return testing::Keyed(ThreeWay(), key, mode); }
 
 // The class's words are little-endian, the published ones and Crypto++'s
 // big-endian: the bytes of every 32-bit word are reversed.
@@ -36,116 +29,46 @@ Bytes SwapWords(Bytes bytes) {
 }
 
 TEST(ThreeWay, ReproducesThePublishedVectorsInBothDirections) {
-  const auto records = testing::ReadVectorFile("3way.txt");
-  ASSERT_EQ(records.front()["Class"], "TCipher_3Way");
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    const auto& v = records[r];
-    SCOPED_TRACE(v["Key"]);
-    auto cipher = Keyed(SwapWords(FromHex(v["Key"])));
-    Bytes block = SwapWords(FromHex(v["Plain"]));
-    cipher->EncodeData(block.data(), block.data(), BlockSize);
-    EXPECT_EQ(Hex(SwapWords(block)), v["Cipher"]);
-    cipher->DecodeData(block.data(), block.data(), BlockSize);
-    EXPECT_EQ(Hex(SwapWords(block)), v["Plain"]);
-  }
+  testing::ExpectReproducesVectorFile(ThreeWay(), "3way.txt", SwapWords, SwapWords);
 }
 
 TEST(ThreeWay, ReproducesTheKnownAnswer) {
-  auto cipher = testing::KeyedByClassName(TCipher_3Way::StaticClass());
-  Bytes out(32);
-  cipher->EncodeData(TestPattern.data(), out.data(), 32);
-  EXPECT_EQ(Hex(out), "77fc77947c8fde21e981df2ab1bc7ef8a3b6444bb6fc79c49b684f09c7bf0e05");
-  EXPECT_EQ(Hex(out), Hex(TCipher_3Way::StaticClass().KnownAnswer, 32));
+  testing::ExpectKnownAnswer(ThreeWay(), "77fc77947c8fde21e981df2ab1bc7ef8a3b6444bb6fc79c49b684f09c7bf0e05");
 }
 
-TEST(ThreeWay, HasTheContextOfItsClass) {
-  const auto& cls = TCipher_3Way::StaticClass();
-  EXPECT_EQ(cls.BlockSize, 12);
-  EXPECT_EQ(cls.MaxKeySize(), 12);
-  EXPECT_EQ(cls.UserSize, 120);
-}
+TEST(ThreeWay, HasTheContextOfItsClass) { testing::ExpectContext(ThreeWay(), {"TCipher_3Way", 12, 12, 120}); }
 
 TEST(ThreeWay, ShortKeysAreZeroPaddedAndLongOnesCut) {
   const Bytes plain = testing::Pattern(BlockSize * 3, 4);
-  const auto encode = [&](const Bytes& key) {
-    Bytes data = plain;
-    Keyed(key)->EncodeData(data.data(), data.data(), SizeOf(data));
-    return Hex(data);
-  };
   const Bytes full = testing::Pattern(12, 9);
-  for (std::size_t length = 0; length < 12; ++length) {
-    SCOPED_TRACE(length);
-    Bytes key(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
-    Bytes padded = key;
-    padded.resize(12, 0);
-    EXPECT_EQ(encode(key), encode(padded));
-  }
+  testing::ExpectShortKeysCodeAsPadded(ThreeWay(), plain, full, testing::LengthsBelow(12), testing::ZeroPaddedTo(12));
   Bytes longKey = full;
   longKey.insert(longKey.end(), {1, 2, 3, 4});
-  EXPECT_EQ(encode(longKey), encode(full));
-  EXPECT_EQ(encode({}), encode(Bytes(12, 0)));
+  testing::ExpectLongKeysAreCut(ThreeWay(), plain, longKey, 12);
+  EXPECT_EQ(testing::EcbOf(ThreeWay(), {}, plain), testing::EcbOf(ThreeWay(), Bytes(12, 0), plain));
 }
 
 // Crypto++'s ThreeWay with the bytes of every word reversed is the same
 // cipher. Ten blocks per key: decoding them in one call goes through the
 // grouped path (a group of four, twice, then single blocks).
 TEST(ThreeWay, AgreesWithCryptoPPInBothDirections) {
-  std::mt19937_64 random(0x3A7A7u);
-  const auto randomBytes = [&](std::size_t n) {
-    Bytes out(n);
-    for (auto& b : out) b = static_cast<std::uint8_t>(random());
-    return out;
-  };
-  constexpr int Keys = 1000;
-  constexpr int BlocksPerKey = 10;
-  int cases = 0;
-  for (int k = 0; k < Keys; ++k) {
-    const Bytes key = randomBytes(12);
-    const Bytes peerKey = SwapWords(key);
-    CryptoPP::ThreeWay::Encryption peerEncode(peerKey.data(), peerKey.size());
-    CryptoPP::ThreeWay::Decryption peerDecode(peerKey.data(), peerKey.size());
-    auto cipher = Keyed(key);
-
-    const Bytes plain = randomBytes(BlockSize * BlocksPerKey);
-    Bytes ours = plain;
-    cipher->EncodeData(ours.data(), ours.data(), SizeOf(ours));
-    const Bytes cipherText = randomBytes(BlockSize * BlocksPerKey);
-    Bytes oursDecoded = cipherText;
-    cipher->DecodeData(oursDecoded.data(), oursDecoded.data(), SizeOf(oursDecoded));
-
-    Bytes peer = SwapWords(plain), peerDecoded = SwapWords(cipherText);
-    for (int b = 0; b < BlocksPerKey; ++b, ++cases) {
-      peerEncode.ProcessBlock(&peer[b * BlockSize]);
-      peerDecode.ProcessBlock(&peerDecoded[b * BlockSize]);
-    }
-    ASSERT_EQ(Hex(ours), Hex(SwapWords(peer))) << "key " << Hex(key);
-    ASSERT_EQ(Hex(oursDecoded), Hex(SwapWords(peerDecoded))) << "key " << Hex(key);
-  }
-  EXPECT_EQ(cases, 10000);
+  testing::TPeerCases cases;
+  cases.Keys = 1000;
+  cases.Seed = 0x3A7A7u;
+  cases.KeyLength = [](std::mt19937_64&) -> std::size_t { return 12; };
+  cases.Blocks = [](std::mt19937_64&) -> std::size_t { return 10; };
+  testing::TPeerMapping map;
+  map.Key = SwapWords;
+  map.Block = SwapWords;
+  const testing::TPeerTally tally = testing::ExpectAgreesWithPeer<CryptoPP::ThreeWay>(ThreeWay(), map, cases);
+  EXPECT_EQ(tally.EncodedBlocks, 10000);
+  EXPECT_EQ(tally.DecodedBlocks, 10000);
 }
 
 // cmCTS and cmCBC encrypt whole blocks through the chained routine; it must
 // match the rule applied block by block with single-block encryptions.
 TEST(ThreeWay, ChainedBlocksFollowTheBlockByBlockRule) {
-  const Bytes key = testing::Pattern(12, 5);
-  const Bytes plain = testing::Pattern(BlockSize * 7, 6);
-  for (TCipherMode mode : {cmCTS, cmCBC}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    auto chained = Keyed(key, mode);
-    Bytes coded = plain;
-    chained->EncodeData(coded.data(), coded.data(), SizeOf(coded));
-
-    auto single = Keyed(key);
-    Bytes f(single->Vector(), single->Vector() + BlockSize), expected = plain;
-    for (std::int64_t at = 0; at < SizeOf(plain); at += BlockSize) {
-      std::uint8_t* block = &expected[static_cast<std::size_t>(at)];
-      for (int i = 0; i < BlockSize; ++i) block[i] ^= f[i];
-      single->EncodeData(block, block, BlockSize);
-      for (int i = 0; i < BlockSize; ++i) f[i] = mode == cmCTS ? f[i] ^ block[i] : block[i];
-    }
-    EXPECT_EQ(Hex(coded), Hex(expected));
-    EXPECT_EQ(testing::FeedbackHex(*chained), Hex(f));
-  }
+  testing::ExpectChainedBlocksFollowTheBlockRule(ThreeWay(), 12, 7);
 }
 
 // 4096 = 341 x 12 + 4: file coding calls once per 4096-byte chunk, so every

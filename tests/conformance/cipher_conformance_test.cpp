@@ -85,7 +85,7 @@ TEST_P(CipherConformance, ReproducesItsKnownAnswer) {
   cipher->Init(Class().Name.data(), static_cast<std::int32_t>(Class().Name.size()));
   Bytes out(TestPattern.size());
   cipher->EncodeData(TestPattern.data(), out.data(), static_cast<std::int64_t>(out.size()));
-  EXPECT_EQ(HexOf(out), HexOf(Class().KnownAnswer, 32));
+  EXPECT_EQ(Hex(out), Hex(Class().KnownAnswer, 32));
 }
 
 // Key, Plain and Cipher of each record, whole blocks coded in cmECB.
@@ -94,9 +94,9 @@ TEST_P(CipherConformance, ReproducesItsPublishedVectors) {
   if (vectors.empty()) GTEST_SKIP() << "no published vectors for " << Class().Name;
   for (const TVectorRecord* v : vectors) {
     SCOPED_TRACE("record at line " + std::to_string(v->Line));
-    const Bytes key = BytesFromHex((*v)["Key"]);
-    const Bytes plain = BytesFromHex((*v)["Plain"]);
-    const Bytes expected = BytesFromHex((*v)["Cipher"]);
+    const Bytes key = FromHex((*v)["Key"]);
+    const Bytes plain = FromHex((*v)["Plain"]);
+    const Bytes expected = FromHex((*v)["Cipher"]);
     ASSERT_EQ(plain.size() % BS(), 0u);
     ASSERT_EQ(plain.size(), expected.size());
     TRef<TCipher> cipher = Class().Create();
@@ -104,9 +104,9 @@ TEST_P(CipherConformance, ReproducesItsPublishedVectors) {
     cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
     Bytes data = plain;
     cipher->EncodeData(data.data(), data.data(), static_cast<std::int64_t>(data.size()));
-    EXPECT_EQ(HexOf(data), HexOf(expected));
+    EXPECT_EQ(Hex(data), Hex(expected));
     cipher->DecodeData(data.data(), data.data(), static_cast<std::int64_t>(data.size()));
-    EXPECT_EQ(HexOf(data), HexOf(plain));
+    EXPECT_EQ(Hex(data), Hex(plain));
   }
 }
 

@@ -1,5 +1,5 @@
 // What the conformance suites share: the classes they walk, the published
-// vectors by class, seeded random bytes and hexadecimal text.
+// vectors by class and seeded random bytes.
 //
 // The suites are parameterised by class. The lists are taken from the
 // registries, so the frameworks are started (main.cpp) before GoogleTest
@@ -16,11 +16,10 @@
 
 #include "cipher/cipher.h"
 #include "hash/hash.h"
+#include "support/hex.h"
 #include "support/vector_file.h"
 
 namespace vexo::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct TCipherCase {
   const TCipherClass* Class;
@@ -44,19 +43,6 @@ const std::vector<TVectorFile>& VectorFiles();
 // The vectors of every file whose Class is ClassName and whose records
 // apply to the class as they stand (no Form).
 std::vector<const TVectorRecord*> VectorsOf(std::string_view className);
-
-inline std::string HexOf(const std::uint8_t* bytes, std::size_t size) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-  }
-  return text;
-}
-inline std::string HexOf(const Bytes& bytes) { return HexOf(bytes.data(), bytes.size()); }
-
-Bytes BytesFromHex(std::string_view text);
 
 // Seeded, so a failure repeats; each test seeds its own generator.
 inline Bytes RandomBytes(std::mt19937& random, std::size_t size) {

@@ -40,7 +40,7 @@ TEST_P(HashConformance, ReproducesItsKnownAnswer) {
   ASSERT_NE(Class().KnownAnswer, nullptr);
   EXPECT_EQ(Class().Create()->DigestSize(), Class().DigestSize);
   const Bytes pattern(TestPattern.begin(), TestPattern.end());
-  EXPECT_EQ(HexOf(DigestOf(pattern)), HexOf(Class().KnownAnswer, DS()));
+  EXPECT_EQ(Hex(DigestOf(pattern)), Hex(Class().KnownAnswer, DS()));
 }
 
 // Message (hexadecimal) or Text (ASCII), Repeat times over (once when not
@@ -50,12 +50,12 @@ TEST_P(HashConformance, ReproducesItsPublishedVectors) {
   if (vectors.empty()) GTEST_SKIP() << "no published vectors for " << Class().Name;
   for (const TVectorRecord* v : vectors) {
     SCOPED_TRACE("record at line " + std::to_string(v->Line));
-    const Bytes part = v->Has("Text") ? Bytes((*v)["Text"].begin(), (*v)["Text"].end()) : BytesFromHex((*v)["Message"]);
+    const Bytes part = v->Has("Text") ? Bytes((*v)["Text"].begin(), (*v)["Text"].end()) : FromHex((*v)["Message"]);
     const std::size_t repeat = v->Has("Repeat") ? std::stoul((*v)["Repeat"]) : 1;
     Bytes message;
     message.reserve(part.size() * repeat);
     for (std::size_t i = 0; i < repeat; ++i) message.insert(message.end(), part.begin(), part.end());
-    EXPECT_EQ(HexOf(DigestOf(message)), HexOf(BytesFromHex((*v)["Digest"])));
+    EXPECT_EQ(Hex(DigestOf(message)), Hex(FromHex((*v)["Digest"])));
   }
 }
 
@@ -86,7 +86,7 @@ TEST_P(HashConformance, PiecesGiveTheDigestOfOneCall) {
         if (n > 0) at += static_cast<std::size_t>(n);
       }
       hash->Finish();
-      EXPECT_EQ(HexOf(Digest(*hash)), HexOf(expected));
+      EXPECT_EQ(Hex(Digest(*hash)), Hex(expected));
     }
   }
 }
@@ -107,7 +107,7 @@ TEST_P(HashConformance, SecondFinishContinuesAndStartRestarts) {
   a->Start();
   a->Feed(TestPattern.data(), 32);
   a->Finish();
-  EXPECT_EQ(HexOf(Digest(*a)), HexOf(Class().KnownAnswer, DS()));
+  EXPECT_EQ(Hex(Digest(*a)), Hex(Class().KnownAnswer, DS()));
 }
 
 // The coding actions follow their rules piece by piece, recomputed here
@@ -141,15 +141,15 @@ TEST_P(HashConformance, CodingActionsFollowTheirRules) {
     TRef<THash> hash = Class().Create();
     Bytes data = plain;
     hash->ProcessBuffer(data.data(), size, actEncode);
-    EXPECT_EQ(HexOf(data), HexOf(keyed));
+    EXPECT_EQ(Hex(data), Hex(keyed));
     hash->ProcessBuffer(data.data(), size, actDecode);
-    EXPECT_EQ(HexOf(data), HexOf(plain));
+    EXPECT_EQ(Hex(data), Hex(plain));
     hash->ProcessBuffer(data.data(), size, actOneWay);
-    EXPECT_EQ(HexOf(data), HexOf(replaced));
+    EXPECT_EQ(Hex(data), Hex(replaced));
     data = plain;
     hash->ProcessBuffer(data.data(), size, actCalc);
     EXPECT_EQ(data, plain);
-    EXPECT_EQ(HexOf(Digest(*hash)), HexOf(DigestOf(plain)));
+    EXPECT_EQ(Hex(Digest(*hash)), Hex(DigestOf(plain)));
   }
 }
 
@@ -164,7 +164,7 @@ TEST_P(HashConformance, CodingRunEndsWithARestart) {
     hash->ProcessBuffer(data.data(), static_cast<std::int64_t>(data.size()), action);
     hash->Feed(pattern.data(), 32);
     hash->Finish();
-    EXPECT_EQ(HexOf(Digest(*hash)), HexOf(Class().KnownAnswer, DS()));
+    EXPECT_EQ(Hex(Digest(*hash)), Hex(Class().KnownAnswer, DS()));
   }
 }
 

@@ -2,8 +2,6 @@
 // parameterised tests, because their parameters are the registered classes.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "cipher/cipher_registry.h"
 #include "ciphers/registrations.h"
 #include "conformance.h"
@@ -39,26 +37,6 @@ std::vector<const TVectorRecord*> VectorsOf(std::string_view className) {
     if (file.Class == className && file.Form.empty())
       for (const TVectorRecord& record : file.Vectors) vectors.push_back(&record);
   return vectors;
-}
-
-Bytes BytesFromHex(std::string_view text) {
-  Bytes out;
-  int high = -1;
-  for (char ch : text) {
-    if (ch == ' ') continue;
-    const int v = ch >= '0' && ch <= '9'   ? ch - '0'
-                  : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                  : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                           : throw std::invalid_argument("not hexadecimal: " + std::string(text));
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<std::uint8_t>(high << 4 | v));
-      high = -1;
-    }
-  }
-  if (high >= 0) throw std::invalid_argument("odd number of hexadecimal digits: " + std::string(text));
-  return out;
 }
 
 namespace {

@@ -29,10 +29,6 @@ std::vector<std::uint8_t> Sample(std::size_t size) {
   return data;
 }
 
-std::string HexOf(const std::vector<std::uint8_t>& data) {
-  return Hex(data.data(), static_cast<std::int64_t>(data.size()));
-}
-
 // Sizes with and without a short last piece, and one of several chunks' worth.
 TEST(HashCodingTest, EncodeThenDecodeRestoresTheData) {
   for (const THashClass* cls : {&THash_MD5::StaticClass(), &THash_RipeMD256::StaticClass()}) {
@@ -55,7 +51,7 @@ TEST(HashCodingTest, EncodeThenDecodeRestoresTheData) {
 TEST(HashCodingTest, KeyStreamStartsWithTheDigestOfTheInitialState) {
   std::vector<std::uint8_t> zeros(32, 0);
   THash_RipeMD256::StaticClass().Create()->ProcessBuffer(zeros.data(), 32, actEncode);
-  EXPECT_EQ(HexOf(zeros), "ecaf9d66857f4f5d1463181b409b337ec49bd8ec9077d3b7e59572e4898d13c1");
+  EXPECT_EQ(Hex(zeros), "ecaf9d66857f4f5d1463181b409b337ec49bd8ec9077d3b7e59572e4898d13c1");
 }
 
 TEST(HashCodingTest, CalcLeavesTheDataAndKeepsTheDigest) {

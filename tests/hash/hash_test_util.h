@@ -6,18 +6,9 @@
 #include <string_view>
 
 #include "hash/hash.h"
+#include "support/hex.h"
 
 namespace vexo::testing {
-
-inline std::string Hex(const std::uint8_t* bytes, std::int64_t size) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  for (std::int64_t i = 0; i < size; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-  }
-  return text;
-}
 
 inline std::string DigestHex(THash& hash) { return Hex(hash.DigestBytes(), hash.DigestSize()); }
 

@@ -16,6 +16,7 @@
 
 #include "protection/cancel.h"
 #include "protection/protection.h"
+#include "support/coding.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 
@@ -28,27 +29,6 @@ using testing::TempDir;
 using testing::TRecorder;
 using testing::WriteFile;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Shifted(Bytes data, int by = 1) {
-  for (auto& b : data) b = static_cast<std::uint8_t>(b + by);
-  return data;
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EProtection& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 unsigned ModeOf(const std::string& name) {
   struct stat st {};
@@ -130,7 +110,7 @@ TEST_F(SafeFileCoding, CodingInPlaceReplacesTheFileALinkNamesAndKeepsItsPermissi
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
   EXPECT_EQ(ReadFile(dir / "in"), Shifted(data));
   EXPECT_EQ(ModeOf(dir / "in"), 0640u);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in", "link"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "link"}));
 }
 
 TEST_F(SafeFileCoding, TheOutputTakesTheSourcesPermissionsNeverWider) {
@@ -197,7 +177,7 @@ TEST_F(SafeFileCoding, CancellingStopsAtTheNextChunk) {
   EXPECT_EQ(coder->chunks.size(), 1u);
   EXPECT_EQ(ReadFile(dir / "out"), old);
   EXPECT_EQ(ReadFile(dir / "in"), data);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in", "out"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "out"}));
 
   // Coded where it is, the file holds the chunk that was coded, and says so.
   ClearCancel();
@@ -246,7 +226,7 @@ TEST_F(SafeFileCoding, AFullFileSystemLeavesTheOldOutputAndTheOriginalAsTheyWere
   EXPECT_NE(MessageOf([&] { coder->ProcessFile(small + "/f", small + "/f", actEncode); }).find("No space left on device"),
             std::string::npos);
   EXPECT_EQ(ReadFile(small + "/f"), original);
-  EXPECT_EQ(Names(small), (std::vector<std::string>{"f", "out"}));
+  EXPECT_EQ(NamesIn(small), (std::vector<std::string>{"f", "out"}));
 }
 
 // Writes Data into the FIFO or pipe end Name/Fd from a thread of its own.

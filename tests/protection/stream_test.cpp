@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "protection/protection.h"
+#include "support/coding.h"
 #include "support/recorder.h"
 #include "support/temp_dir.h"
 
@@ -19,28 +20,6 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::TRecorder;
 using testing::WriteFile;
-
-std::vector<std::uint8_t> Shifted(std::vector<std::uint8_t> data, int by) {
-  for (auto& b : data) b = static_cast<std::uint8_t>(b + by);
-  return data;
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EProtection& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
-// The names in a directory, sorted: shows a temporary file left behind.
-std::vector<std::string> Names(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class FileCoding : public ::testing::Test {
  protected:
@@ -139,7 +118,7 @@ TEST_F(FileCoding, AFailedRunLeavesTheDestinationAsItWasAndNoTemporary) {
   EXPECT_FALSE(std::filesystem::exists(dir / "new"));
   EXPECT_THROW(failing->ProcessFile(dir / "in", dir / "in", actEncode), EProtection);
   EXPECT_EQ(ReadFile(dir / "in"), data);
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"in", "out"}));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "out"}));
 }
 
 TEST_F(FileCoding, ASourcePast2GiBIsReadToItsLastByte) {

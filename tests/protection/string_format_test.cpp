@@ -16,6 +16,8 @@
 
 #include "protection/protection.h"
 #include "protection/support.h"
+#include "support/coding.h"
+#include "support/hex.h"
 #include "support/temp_dir.h"
 
 namespace vexo {
@@ -32,12 +34,7 @@ std::string ToBytes(const std::string& text, std::int32_t format) {
 }
 
 std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EStringFormat& e) {
-    return e.what();
-  }
-  return "(no EStringFormat)";
+  return testing::MessageOf<EStringFormat>(f, "(no EStringFormat)");
 }
 
 std::string RandomBytes(std::mt19937& random, std::size_t size) {
@@ -303,17 +300,14 @@ TEST_F(StringFormatTest, OpenSslBase64Agrees) {
   }
 }
 
+// The tests' hexadecimal helpers over bytes held in a string.
 std::string HexOf(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) text += {digits[c >> 4], digits[c & 15]};
-  return text;
+  return testing::Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int64_t>(bytes.size()));
 }
 
 std::string FromHex(const std::string& text) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-  return bytes;
+  const testing::Bytes bytes = testing::FromHex(text);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Python's codecs, run once over a file of random inputs: per input one
@@ -326,11 +320,9 @@ TEST_F(StringFormatTest, PythonCodecsAgree) {
   std::vector<std::string> inputs;
   for (std::size_t n = 0; n <= 300; ++n) inputs.push_back(RandomBytes(random, n));
   inputs.push_back(RandomBytes(random, 100000));
-  {
-    std::FILE* f = std::fopen((dir / "in.txt").c_str(), "w");
-    for (const auto& in : inputs) std::fprintf(f, "%s\n", HexOf(in).c_str());
-    std::fclose(f);
-  }
+  std::string hexLines;
+  for (const auto& in : inputs) hexLines += HexOf(in) + "\n";
+  testing::WriteTextFile(dir / "in.txt", hexLines);
   const std::string script =
       "import binascii, base64, sys\n"
       "for line in open(sys.argv[1]):\n"
@@ -338,11 +330,7 @@ TEST_F(StringFormatTest, PythonCodecsAgree) {
       "    uu = b''.join(binascii.b2a_uu(d[i:i + 45], backtick=True)[:-1] for i in range(0, len(d), 45))\n"
       "    for t in (binascii.hexlify(d).upper(), base64.b64encode(d), uu):\n"
       "        print(t.hex())\n";
-  {
-    std::FILE* f = std::fopen((dir / "oracle.py").c_str(), "w");
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-  }
+  testing::WriteTextFile(dir / "oracle.py", script);
   std::FILE* pipe = ::popen(("python3 " + dir / "oracle.py" + " " + dir / "in.txt").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
