@@ -10,44 +10,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "ciphers/registrations.h"
 #include "ciphers/blowfish.h"
-#include "hash/hash_registry.h"
-#include "protection/support.h"
+#include "side_by_side.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vexo::bench::Clock;
+using vexo::bench::Compare;
 constexpr std::int64_t BufferSize = 16 * 1024;
 
-struct Frameworks {
-  Frameworks() {
-    vexo::InitSupport();
-    vexo::InitHashFramework();
-    vexo::InitCipherFramework();
-  }
-};
-const Frameworks frameworks;
 
-// Runs Ours and Peer once per iteration and reports their rates in units per
-// second (bytes or key setups) and the ratio of the two.
-template <class Ours, class Peer>
-void Compare(benchmark::State& state, double unitsPerCall, Ours ours, Peer peer) {
-  double oursSeconds = 0, peerSeconds = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    ours();
-    auto t1 = Clock::now();
-    peer();
-    auto t2 = Clock::now();
-    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-    peerSeconds += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double calls = static_cast<double>(state.iterations());
-  state.counters["ours_per_s"] = unitsPerCall * calls / oursSeconds;
-  state.counters["peer_per_s"] = unitsPerCall * calls / peerSeconds;
-  state.counters["ratio"] = peerSeconds / oursSeconds;
-}
 
 const std::uint8_t Key[32] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba,
                               0x98, 0x76, 0x54, 0x32, 0x10, 0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a,

@@ -15,24 +15,14 @@
 #include <vector>
 
 #include "ciphers/gost.h"
-#include "ciphers/registrations.h"
 #include "ciphers/twofish.h"
-#include "hash/hash_registry.h"
-#include "protection/support.h"
+#include "side_by_side.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vexo::bench::Clock;
 constexpr std::size_t ChunkSize = 4096;
 
-struct Frameworks {
-  Frameworks() {
-    vexo::InitSupport();
-    vexo::InitHashFramework();
-    vexo::InitCipherFramework();
-  }
-};
-const Frameworks frameworks;
 
 template <class F>
 double Seconds(F f) {
