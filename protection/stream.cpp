@@ -157,7 +157,25 @@ void TFileStream::Write(const void* buffer, std::int64_t count) {
     if (n == 0) WriteFailure(ENOSPC);
     done += n;
     position_ += n;
-    written_ += n;
+    written_.fetch_add(n, std::memory_order_relaxed);
+  }
+}
+
+void TFileStream::WriteAt(const void* buffer, std::int64_t count, std::int64_t offset) {
+  if (!regular_) throw EProtection(Format("Cannot write file %s at an offset", fileName_.c_str()));
+  const auto* p = static_cast<const char*>(buffer);
+  for (std::int64_t done = 0; done < count;) {
+    const auto n = ::pwrite(fd_, p + done, static_cast<std::size_t>(count - done), offset + done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        CheckCancel();
+        continue;
+      }
+      WriteFailure(errno);
+    }
+    if (n == 0) WriteFailure(ENOSPC);
+    done += n;
+    written_.fetch_add(n, std::memory_order_relaxed);
   }
 }
 
