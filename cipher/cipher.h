@@ -141,11 +141,11 @@ class TCipher : public TProtection {
   // and cmCFB that needs the ciphertext and at most one block encryption.
   void SkipDecodeData(const void* source, std::int64_t size);
 
-  // A new object of the same class with this one's key schedule, vector,
-  // feedback register, scratch block, flags, mode, actions and key-setup
-  // hash class, and no Next. It wipes itself when it is destroyed, as every
-  // cipher does. The classes keep their whole key state in the key-schedule
-  // area, so the copy codes as this object would from the same state.
+  // A new object of the same class with this one's key state (CopyState):
+  // key schedule, vector, feedback register, scratch block, flags, mode,
+  // actions, key-setup hash class and what the class keeps beside them; no
+  // Next. It codes as this object would from the same state, and wipes itself
+  // when it is destroyed, as every cipher does.
   TRef<TCipher> Clone() const;
 
   void BeginProcess(TProcessAction action) override;
@@ -163,6 +163,12 @@ class TCipher : public TProtection {
 
   // Concrete ciphers pass their own descriptor, whose context sizes the buffers.
   TCipher(const TCipherClass& cls, TProtection* next);
+
+  // Makes this object, of Other's very class, a copy of Other's key state
+  // (see Clone). The base copies its buffers, flags, mode, actions and hash
+  // class; a class that keeps key state in members of its own copies those
+  // after calling this.
+  virtual void CopyState(const TCipher& other) noexcept;
 
   // Wipes the cipher and returns Size brought into 0..KeySize.
   std::int32_t CheckKeySize(std::int32_t size) noexcept;

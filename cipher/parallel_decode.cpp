@@ -46,14 +46,18 @@ TRef<TCipher> TCipher::Clone() const {
   const TCipherClass& cls = ClassType();
   TRef<TCipher> copy = cls.Create();
   if (!copy) throw Exception(Format("%s cannot be copied", std::string(cls.Name).c_str()));
-  copy->Mode = Mode;
-  copy->Actions = Actions;
-  copy->hashClass_ = hashClass_;
-  std::memcpy(copy->userArea_.data(), userArea_.data(), userArea_.size());
-  std::memcpy(copy->vector_.data(), vector_.data(), vector_.size());
-  copy->CopyFeedback(*this);
-  copy->flags_ = flags_;
+  copy->CopyState(*this);
   return copy;
+}
+
+void TCipher::CopyState(const TCipher& other) noexcept {
+  Mode = other.Mode;
+  Actions = other.Actions;
+  hashClass_ = other.hashClass_;
+  std::memcpy(userArea_.data(), other.userArea_.data(), userArea_.size());
+  std::memcpy(vector_.data(), other.vector_.data(), vector_.size());
+  CopyFeedback(other);
+  flags_ = other.flags_;
 }
 
 void TCipher::CopyFeedback(const TCipher& other) noexcept {
