@@ -21,6 +21,7 @@
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"
 #include "protection/cancel.h"
+#include "protection/parallel_coding.h"
 #include "protection/secure_bytes.h"
 #include "protection/stream.h"
 
@@ -152,6 +153,11 @@ int RunCoding(const TOptions& o) {
   const std::string& output = o.Arguments[1];
   CheckCodingOperands(o);
 
+  if (o.Jobs) {
+    TParallelSettings parallel = ParallelSettings();
+    parallel.Threads = *o.Jobs;
+    SetParallelSettings(parallel);
+  }
   TCipherManager manager;
   THashManager hashManager;
   manager.SetMode(static_cast<TCipherMode>(o.Mode));
