@@ -110,6 +110,9 @@ class TParallelCoding {
         segment.coder->CodeChunk(chunk, n);
       });
       dest_.WriteAt(segment.data.data(), segment.size, segment.offset);
+      // The output is flushed before it takes the destination's place; the
+      // disk can work on it meanwhile.
+      dest_.StartWriteBack(segment.offset, segment.size);
       coded = true;
     } catch (const Stopped&) {
     } catch (...) {

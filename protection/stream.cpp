@@ -179,6 +179,10 @@ void TFileStream::WriteAt(const void* buffer, std::int64_t count, std::int64_t o
   }
 }
 
+void TFileStream::StartWriteBack(std::int64_t offset, std::int64_t count) const noexcept {
+  if (regular_) ::sync_file_range(fd_, offset, count, SYNC_FILE_RANGE_WRITE);
+}
+
 void TFileStream::ReadFailure(int error) const {
   throw EProtection(Format("Cannot read file %s: %s", fileName_.c_str(), std::strerror(error)));
 }

@@ -88,6 +88,10 @@ class TFileStream : public TStream {
   // appending), or raises; the position stays. Several threads may write
   // disjoint parts at once.
   void WriteAt(const void* buffer, std::int64_t count, std::int64_t offset);
+  // Asks the system to start writing Count bytes at Offset to the disk now,
+  // without waiting, so that a later flush of the file finds less to do. It
+  // gives no guarantee and raises nothing.
+  void StartWriteBack(std::int64_t offset, std::int64_t count) const noexcept;
 
  private:
   void Open(TFileMode mode);
