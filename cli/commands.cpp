@@ -193,12 +193,14 @@ int RunCoding(const TOptions& o) {
   return 0;
 }
 
-// Feeds everything Read delivers until it reports the end (0).
+// Feeds everything Read delivers until it reports the end (0), in blocks of
+// the size file coding reads (a digest does not depend on how the data is
+// cut into feeds).
 template <class TRead>
 void FeedAll(THash& hash, TRead read) {
-  TSecureBytes buffer(TProtection::ChunkSize);
+  TSecureBytes buffer(TProtection::TransferSize);
   for (;;) {
-    const std::int64_t got = read(buffer.data(), TProtection::ChunkSize);
+    const std::int64_t got = read(buffer.data(), TProtection::TransferSize);
     if (got <= 0) break;
     hash.Feed(buffer.data(), got);
   }

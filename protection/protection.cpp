@@ -123,7 +123,10 @@ std::unique_ptr<TParallelRun> TProtection::ParallelRun(TProcessAction) { return 
 // the failure propagates, so a destination written directly holds exactly
 // the chunks coded before the failure. A block that the source delivers
 // short ends with a short chunk (file and memory streams only do so where
-// their data ends).
+// their data ends). A source without a size (a pipe, a device) is still read
+// a chunk at a time: a larger read would wait for data beyond the chunk
+// before the chunk is coded, and a cancellation that comes while it waits
+// between two reads would go unnoticed until more data or the end arrives.
 std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
                                        TProcessAction action) {
   const bool toEnd = dataSize < 0;
@@ -143,7 +146,7 @@ std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int6
   while (toEnd || done < dataSize) {
     CheckCancel();
     if (writes) source->SetPosition(readPos);
-    const std::int64_t got = source->Read(block.data(), toEnd ? TransferSize : std::min(dataSize - done, TransferSize));
+    const std::int64_t got = source->Read(block.data(), toEnd ? ChunkSize : std::min(dataSize - done, TransferSize));
     readPos = source->Position();
     if (got <= 0) break;
     std::int64_t coded = 0;

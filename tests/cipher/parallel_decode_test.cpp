@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -245,6 +246,33 @@ TEST(ParallelDecodeSizes, InPlaceDecodingMatchesTheSerialRun) {
   }
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_NE(outputs[0], data);
+}
+
+std::int64_t ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
+  return -1;
+}
+
+// The data goes through a few segments per thread, never the whole file.
+TEST(ParallelDecodeSizes, MemoryStaysBoundedWhateverTheFileSize) {
+  TempDir dir;
+  const std::size_t size = std::size_t{48} << 20;
+  WriteFile(dir / "in", Pattern(size, 4));
+  const TParallelSettings saved = ParallelSettings();
+  SetParallelSettings({.Threads = 4, .SegmentSize = 256 << 10, .Threshold = 0});
+  auto cipher = CipherRegistry().FindClass("Blowfish")->Create("memory");
+  const std::int64_t before = ResidentKiB();
+  std::int64_t peak = before;
+  {
+    TProgressScope progress([&](TObject*, std::int64_t, std::int64_t) { peak = std::max(peak, ResidentKiB()); });
+    cipher->ProcessFile(dir / "in", dir / "out", actDecode);
+  }
+  SetParallelSettings(saved);
+  ASSERT_GT(before, 0);
+  // Eight segments of 256 KiB, the threads' stacks and the copies of the key.
+  EXPECT_LT(peak - before, 16 << 10) << "KiB more while decoding " << (size >> 20) << " MiB";
 }
 
 class ParallelDecodeFailure : public ::testing::Test {
