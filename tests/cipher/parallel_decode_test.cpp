@@ -248,6 +248,20 @@ TEST(ParallelDecodeSizes, InPlaceDecodingMatchesTheSerialRun) {
   EXPECT_NE(outputs[0], data);
 }
 
+constexpr bool AddressSanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 std::int64_t ResidentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -257,6 +271,7 @@ std::int64_t ResidentKiB() {
 
 // The data goes through a few segments per thread, never the whole file.
 TEST(ParallelDecodeSizes, MemoryStaysBoundedWhateverTheFileSize) {
+  if (AddressSanitized()) GTEST_SKIP() << "AddressSanitizer keeps freed memory and gives threads large fake stacks";
   TempDir dir;
   const std::size_t size = std::size_t{48} << 20;
   WriteFile(dir / "in", Pattern(size, 4));
