@@ -44,6 +44,10 @@ struct TCipherClass : TClassInfo {
   // A new instance with a count of 0, keyed by the passphrase when it is not
   // empty; nullptr for the abstract base.
   TCipher* (*Factory)(std::string_view passphrase, TProtection* next) = nullptr;
+  // The block routines keep a running state that every block call changes,
+  // so a block's result depends on all block calls before it: no part of a
+  // run can be coded apart from the rest.
+  bool RunningState = false;
 
   std::int32_t MaxKeySize() const noexcept { return KeySize; }
   TRef<TCipher> Create(std::string_view passphrase = {}, TProtection* next = nullptr) const;
@@ -132,14 +136,39 @@ class TCipher : public TProtection {
   // current mode; the MAC modes only update the feedback register.
   void EncodeData(const void* source, void* dest, std::int64_t size);
   void DecodeData(const void* source, void* dest, std::int64_t size);
+  // Leaves the feedback register and the scratch block exactly as
+  // DecodeData(Source, ..., Size) would, without decoding: in cmCTS, cmCBC
+  // and cmCFB that needs the ciphertext and at most one block encryption.
+  void SkipDecodeData(const void* source, std::int64_t size);
+
+  // A new object of the same class with this one's key state (CopyState):
+  // key schedule, vector, feedback register, scratch block, flags, mode,
+  // actions, key-setup hash class and what the class keeps beside them; no
+  // Next. It codes as this object would from the same state, and wipes itself
+  // when it is destroyed, as every cipher does.
+  TRef<TCipher> Clone() const;
 
   void BeginProcess(TProcessAction action) override;
   void EndProcess(TProcessAction action) override;
   void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) override;
 
+  // Gives the feedback register and the scratch block the contents of
+  // Other's, a cipher of the same block size.
+  void CopyFeedback(const TCipher& other) noexcept;
+
  protected:
+  // Decoding in cmCTS, cmCBC or cmCFB, by a cipher whose blocks are coded
+  // independently of each other, and without a Next, runs in parallel.
+  std::unique_ptr<TParallelRun> ParallelRun(TProcessAction action) override;
+
   // Concrete ciphers pass their own descriptor, whose context sizes the buffers.
   TCipher(const TCipherClass& cls, TProtection* next);
+
+  // Makes this object, of Other's very class, a copy of Other's key state
+  // (see Clone). The base copies its buffers, flags, mode, actions and hash
+  // class; a class that keeps key state in members of its own copies those
+  // after calling this.
+  virtual void CopyState(const TCipher& other) noexcept;
 
   // Wipes the cipher and returns Size brought into 0..KeySize.
   std::int32_t CheckKeySize(std::int32_t size) noexcept;
@@ -167,6 +196,9 @@ class TCipher : public TProtection {
   void MacCTS(const std::uint8_t* source, std::int64_t size);
   void MacCBC(const std::uint8_t* source, std::int64_t size);
   void MacCFB(const std::uint8_t* source, std::int64_t size);
+  void ShiftIn(const std::uint8_t* bytes, std::int64_t n) noexcept;
+  void SkipCFB(const std::uint8_t* source, std::int64_t size);
+  void SkipOFB(std::int64_t size);
 
   std::int32_t keySize_;
   std::int32_t blockSize_;

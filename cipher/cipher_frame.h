@@ -35,6 +35,7 @@ struct TCipherTraits {
   std::int32_t UserSize = 0;                  // bytes of the key-schedule area
   const std::uint8_t* KnownAnswer = nullptr;  // 32 bytes
   const TCipherClass* Parent = nullptr;       // none: the descriptor of the C++ base
+  bool RunningState = false;                  // see TCipherClass
 };
 
 // Builds the descriptor of a concrete class from its traits, field by field;
@@ -49,6 +50,7 @@ TCipherClass MakeCipherClass(const TCipherTraits& traits, const TCipherClass& pa
   cls.KeySize = traits.KeySize;
   cls.UserSize = traits.UserSize;
   cls.KnownAnswer = traits.KnownAnswer;
+  cls.RunningState = traits.RunningState;
   cls.Factory = NewCipher<T>;
   return cls;
 }

@@ -246,6 +246,91 @@ void TCipher::DecodeData(const void* source, void* dest, std::int64_t size) {
   }
 }
 
+namespace {
+
+// F := F xor every one of Count whole blocks, a word at a time: the feedback
+// that cmCTS decoding leaves after them.
+template <class Word>
+void XorBlocksInto(std::uint8_t* f, const std::uint8_t* blocks, std::int64_t count, std::int64_t blockSize) {
+  constexpr std::int64_t W = sizeof(Word);
+  Word sum[TCipher::MaxBlockSize / W];
+  const std::int64_t words = blockSize / W;
+  std::memcpy(sum, f, static_cast<std::size_t>(blockSize));
+  for (std::int64_t b = 0; b < count; ++b, blocks += blockSize)
+    for (std::int64_t w = 0; w < words; ++w) {
+      Word x;
+      std::memcpy(&x, blocks + w * W, W);
+      sum[w] ^= x;
+    }
+  std::memcpy(f, sum, static_cast<std::size_t>(blockSize));
+}
+
+void XorBlocks(std::uint8_t* f, const std::uint8_t* blocks, std::int64_t count, std::int64_t blockSize) {
+  if (blockSize % 8 == 0)
+    XorBlocksInto<std::uint64_t>(f, blocks, count, blockSize);
+  else if (blockSize % 4 == 0)
+    XorBlocksInto<std::uint32_t>(f, blocks, count, blockSize);
+  else
+    XorBlocksInto<std::uint8_t>(f, blocks, count, blockSize);
+}
+
+}  // namespace
+
+// Shift N bytes into F from the right, as N calls of ShiftFeedback would.
+void TCipher::ShiftIn(const std::uint8_t* bytes, std::int64_t n) noexcept {
+  std::uint8_t* f = feedback_.data();
+  if (n >= blockSize_) {
+    std::memcpy(f, bytes + n - blockSize_, static_cast<std::size_t>(blockSize_));
+    return;
+  }
+  std::memmove(f, f + n, static_cast<std::size_t>(blockSize_ - n));
+  std::memcpy(f + blockSize_ - n, bytes, static_cast<std::size_t>(n));
+}
+
+// cmCFB decoding shifts the ciphertext into F; B is the key-stream block of
+// the last byte, E(F) as F stood before that byte came in.
+void TCipher::SkipCFB(const std::uint8_t* source, std::int64_t size) {
+  ShiftIn(source, size - 1);
+  KeyStreamBlock();
+  ShiftFeedback(source[size - 1]);
+}
+
+// cmOFB feeds the key stream back: F and B follow from F alone.
+void TCipher::SkipOFB(std::int64_t size) {
+  for (std::int64_t i = 0; i < size; ++i) {
+    KeyStreamBlock();
+    ShiftFeedback(buffer_[0]);
+  }
+}
+
+void TCipher::SkipDecodeData(const void* source, std::int64_t size) {
+  CheckReady();
+  if (size <= 0 || blockSize_ <= 0) return;
+  const auto* src = static_cast<const std::uint8_t*>(source);
+  const std::int64_t blocks = size / blockSize_;
+  const bool tail = size > blocks * blockSize_;
+  switch (Mode) {
+    case cmCTS:
+      XorBlocks(feedback_.data(), src, blocks, blockSize_);
+      if (tail) MacTail();
+      break;
+    case cmCBC:
+      if (blocks > 0) std::memcpy(feedback_.data(), src + (blocks - 1) * blockSize_, feedback_.size());
+      if (tail) MacTail();
+      break;
+    case cmCFB: SkipCFB(src, size); break;
+    case cmOFB: SkipOFB(size); break;
+    case cmECB:
+      if (tail) KeyStreamBlock();
+      break;
+    // The MAC modes write nothing: decoding is only the pass.
+    case cmCTSMAC: MacCTS(src, size); break;
+    case cmCBCMAC: MacCBC(src, size); break;
+    case cmCFBMAC: MacCFB(src, size); break;
+    default: break;
+  }
+}
+
 void TCipher::ScrambleFeedback() noexcept {
   RandomizeBuffer(TimeSeed(), feedback_.data(), blockSize_);
 }

@@ -68,6 +68,11 @@ class TCipher_SAFER : public TCipherFrame<TCipher_SAFER, TSaferKey> {
   void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svSK); }
   // The key schedule of every class of the family, for the requested variant.
   void SetupVariant(const std::uint8_t* key, std::int32_t size, TSaferVariant requested);
+  void CopyState(const TCipher& other) noexcept override {
+    TCipherFrame::CopyState(other);
+    rounds_ = static_cast<const TCipher_SAFER&>(other).rounds_;
+    variant_ = static_cast<const TCipher_SAFER&>(other).variant_;
+  }
 
   std::int32_t rounds_ = 0;
   TSaferVariant variant_{};

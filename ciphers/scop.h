@@ -32,7 +32,8 @@ class TCipher_SCOP : public TCipherFrame<TCipher_SCOP, TSCOPKey> {
                                         .BlockSize = 128,
                                         .KeySize = 48,
                                         .UserSize = sizeof(TSCOPKey),
-                                        .KnownAnswer = KnownAnswerVector};
+                                        .KnownAnswer = KnownAnswerVector,
+                                        .RunningState = true};
 
   using TCipherFrame::TCipherFrame;
 

@@ -45,6 +45,10 @@ class TCipher_TEA : public TCipherFrame<TCipher_TEA, TTeaKey> {
   friend TCipherFrame;
   // Shared with TCipher_TEAN: the key bytes, zero-padded to 16, are the key.
   void SetupKey(const std::uint8_t* key, std::int32_t size);
+  void CopyState(const TCipher& other) noexcept override {
+    TCipherFrame::CopyState(other);
+    rounds_ = static_cast<const TCipher_TEA&>(other).rounds_;
+  }
 
   std::int32_t rounds_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "managers/cipher_manager.h"
 #include "managers/hash_manager.h"
 #include "protection/cancel.h"
+#include "protection/parallel_coding.h"
 #include "protection/secure_bytes.h"
 #include "protection/stream.h"
 
@@ -152,6 +153,11 @@ int RunCoding(const TOptions& o) {
   const std::string& output = o.Arguments[1];
   CheckCodingOperands(o);
 
+  if (o.Jobs) {
+    TParallelSettings parallel = ParallelSettings();
+    parallel.Threads = *o.Jobs;
+    SetParallelSettings(parallel);
+  }
   TCipherManager manager;
   THashManager hashManager;
   manager.SetMode(static_cast<TCipherMode>(o.Mode));
@@ -187,12 +193,14 @@ int RunCoding(const TOptions& o) {
   return 0;
 }
 
-// Feeds everything Read delivers until it reports the end (0).
+// Feeds everything Read delivers until it reports the end (0), in blocks of
+// the size file coding reads (a digest does not depend on how the data is
+// cut into feeds).
 template <class TRead>
 void FeedAll(THash& hash, TRead read) {
-  TSecureBytes buffer(TProtection::ChunkSize);
+  TSecureBytes buffer(TProtection::TransferSize);
   for (;;) {
-    const std::int64_t got = read(buffer.data(), TProtection::ChunkSize);
+    const std::int64_t got = read(buffer.data(), TProtection::TransferSize);
     if (got <= 0) break;
     hash.Feed(buffer.data(), got);
   }

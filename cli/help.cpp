@@ -99,6 +99,11 @@ OPTIONS
     --progress, --no-progress
         Show or hide a progress bar on standard error. Default: shown when
         standard error is a terminal.
+    -j, --jobs N
+        Decrypt on N threads (1 to 1024; default: one per processor thread).
+        Decryption in cts, cbc and cfb of a file of 4 MiB or more into a file
+        runs in parallel; the output is the same either way. Encryption, the
+        other modes, pipes and standard output use one thread.
     -h, --help
         Show this page.
 

@@ -9,7 +9,7 @@ namespace vexo::cli {
 
 namespace {
 
-enum class TOptionId { Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Check };
+enum class TOptionId { Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Check, Jobs };
 
 // Bit per command: which commands take an option.
 constexpr unsigned Bit(TCommand c) { return 1u << static_cast<unsigned>(c); }
@@ -24,7 +24,7 @@ struct TOptionRule {
   unsigned Commands;
 };
 
-constexpr std::array<TOptionRule, 10> OptionRules = {{
+constexpr std::array<TOptionRule, 11> OptionRules = {{
     {TOptionId::Help, 'h', "help", false, AllCommands},
     {TOptionId::Algorithm, 'a', "algorithm", true, CodingCommands | Bit(TCommand::Hash)},
     {TOptionId::Mode, 'm', "mode", true, CodingCommands},
@@ -35,6 +35,7 @@ constexpr std::array<TOptionRule, 10> OptionRules = {{
     {TOptionId::NoProgress, 0, "no-progress", false, CodingCommands},
     {TOptionId::Format, 'f', "format", true, Bit(TCommand::Hash) | Bit(TCommand::Encode) | Bit(TCommand::Decode)},
     {TOptionId::Check, 'c', "check", false, Bit(TCommand::Hash)},
+    {TOptionId::Jobs, 'j', "jobs", true, CodingCommands},
 }};
 
 constexpr std::array<std::pair<std::string_view, TCommand>, 6> CommandNames = {{
@@ -133,7 +134,20 @@ class TParser {
       case TOptionId::NoProgress: o_.Progress = TProgressChoice::Off; break;
       case TOptionId::Format: o_.Format = std::string(*value); break;
       case TOptionId::Check: o_.Check = true; break;
+      case TOptionId::Jobs: o_.Jobs = ParseJobs(*value, shown); break;
     }
+  }
+
+  unsigned ParseJobs(std::string_view value, const std::string& shown) const {
+    unsigned jobs = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9' || jobs > MaxJobs) jobs = MaxJobs + 1;
+      else jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value.empty() || jobs < 1 || jobs > MaxJobs)
+      throw EUsage(o_.Command, "invalid thread count " + Quoted(value) + " for " + shown + " (1 to " +
+                                   std::to_string(MaxJobs) + ")");
+    return jobs;
   }
 
   std::uint8_t ParseMode(std::string_view value, const std::string& shown) const {

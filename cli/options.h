@@ -22,6 +22,9 @@ enum class TProgressChoice { Auto, On, Off };
 // (cmCTS 0 .. cmECB 4); the MAC modes code like their plain forms and are left out.
 inline constexpr std::string_view ModeNames[] = {"cts", "cbc", "cfb", "ofb", "ecb"};
 
+// The most threads -j accepts.
+inline constexpr unsigned MaxJobs = 1024;
+
 struct TOptions {
   TCommand Command = TCommand::None;
   bool Help = false;
@@ -34,6 +37,7 @@ struct TOptions {
   TProgressChoice Progress = TProgressChoice::Auto;
   std::optional<std::string> Format;  // -f, as given
   bool Check = false;                 // hash -c: verify digest lists
+  std::optional<unsigned> Jobs;       // -j: threads of a parallel decryption
   std::vector<std::string> Arguments;  // the operands: files, or the list topic
 };
 

@@ -1,23 +1,26 @@
 #include "protection/cancel.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace vexo {
 
 namespace {
 
-volatile std::sig_atomic_t pendingRequest = 0;
+// Lock-free, so a signal handler may store it; atomic, so the worker threads
+// of a parallel run read it without a race.
+std::atomic<int> pendingRequest{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
-void RequestCancel(int signal) noexcept { pendingRequest = signal; }
+void RequestCancel(int signal) noexcept { pendingRequest.store(signal, std::memory_order_relaxed); }
 
-void ClearCancel() noexcept { pendingRequest = 0; }
+void ClearCancel() noexcept { pendingRequest.store(0, std::memory_order_relaxed); }
 
-int CancelRequest() noexcept { return pendingRequest; }
+int CancelRequest() noexcept { return pendingRequest.load(std::memory_order_relaxed); }
 
 void CheckCancel() {
-  if (const int signal = pendingRequest; signal != 0) throw ECancelled(signal);
+  if (const int signal = CancelRequest(); signal != 0) throw ECancelled(signal);
 }
 
 }  // namespace vexo

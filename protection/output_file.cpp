@@ -37,7 +37,8 @@ std::string BaseOf(const std::string& path) {
 std::string TemporaryName(const std::string& base) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::minstd_rand random{std::random_device{}()};
-  std::string name = "." + base.substr(0, 100) + ".vexo-";
+  std::string name(1, '.');
+  name.append(base, 0, 100).append(".vexo-");
   for (int i = 0; i < 8; ++i) name += Letters[random() % (sizeof Letters - 1)];
   return name;
 }

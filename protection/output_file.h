@@ -50,6 +50,10 @@ class TOutputFile : public TStream {
   // False when the destination itself is being written.
   bool Replaces() const noexcept { return !tempName_.empty(); }
   std::int64_t BytesWritten() const noexcept { return stream_->BytesWritten(); }
+  // The temporary file, for writing at offsets from several threads; none
+  // when the destination itself is written (a failed run there must leave
+  // exactly the bytes before the failure, not scattered parts).
+  TFileStream* Temporary() noexcept { return Replaces() && !committed_ ? stream_.get() : nullptr; }
   const std::string& FileName() const noexcept { return shownName_; }
 
  private:

@@ -84,6 +84,16 @@ class TRunCloser {
   bool closed_ = false;
 };
 
+// Writes what a failing run coded of its last block; the failure of the run
+// is the one that propagates, not a failure to write.
+template <class Write>
+void WriteCodedPart(Write& write, std::int64_t count) noexcept {
+  try {
+    write(count);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void TProtection::ProcessStream(TStream* source, TStream* dest, std::int64_t dataSize, TProcessAction action) {
@@ -95,44 +105,88 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, std::int64_t dat
     dataSize = source->Size();
     source->SetPosition(0);
   }
-  const bool toEnd = dataSize < 0;
   BeginProcess(action);
   TRunCloser closer(*this, action);
-  const std::int64_t total = toEnd ? -1 : dataSize;
+  const std::int64_t total = dataSize < 0 ? -1 : dataSize;
   NotifyProgress(this, 0, total);
-
-  TSecureBytes buffer(ChunkSize);
-  std::int64_t done = 0;
-  const auto nextChunk = [&] { return toEnd ? ChunkSize : std::min(dataSize - done, ChunkSize); };
-  if (action == actCalc) {
-    while (toEnd || done < dataSize) {
-      CheckCancel();
-      const std::int64_t got = source->Read(buffer.data(), nextChunk());
-      if (got <= 0) break;
-      ProcessChunk(buffer.data(), got, actCalc);
-      done += got;
-      NotifyProgress(this, done, total);
-    }
-  } else {
-    // Each chunk is written back at the remembered write position, so Source
-    // and Dest may be one stream: a chunk then overwrites the bytes it came from.
-    std::int64_t writePos = dest->Position();
-    std::int64_t readPos = source->Position();
-    while (toEnd || done < dataSize) {
-      CheckCancel();
-      source->SetPosition(readPos);
-      const std::int64_t got = source->Read(buffer.data(), nextChunk());
-      readPos = source->Position();
-      if (got <= 0) break;
-      ProcessChunk(buffer.data(), got, action);
-      dest->SetPosition(writePos);
-      dest->Write(buffer.data(), got);
-      writePos = dest->Position();
-      done += got;
-      NotifyProgress(this, done, total);
-    }
-  }
+  if (!CodeInParallel(source, dest, dataSize, total, action)) CodeSerially(source, dest, dataSize, total, action);
   closer.Close();
+}
+
+std::unique_ptr<TParallelRun> TProtection::ParallelRun(TProcessAction) { return nullptr; }
+
+// The chunks of a run are read in blocks of TransferSize bytes, and a block
+// is written at once when its chunks have been coded. Everything else is as
+// if each chunk were read and written by itself: the chunks, a look for a
+// cancellation before each, and the progress report after each. When a run
+// fails within a block, the chunks of it that were coded are written before
+// the failure propagates, so a destination written directly holds exactly
+// the chunks coded before the failure. A block that the source delivers
+// short ends with a short chunk (file and memory streams only do so where
+// their data ends). A source without a size (a pipe, a device) is still read
+// a chunk at a time: a larger read would wait for data beyond the chunk
+// before the chunk is coded, and a cancellation that comes while it waits
+// between two reads would go unnoticed until more data or the end arrives.
+std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
+                                       TProcessAction action) {
+  const bool toEnd = dataSize < 0;
+  const bool writes = action != actCalc;
+  TSecureBytes block(TransferSize);
+  std::int64_t done = 0;
+  // Each block is read at the remembered read position and written back at
+  // the remembered write position, so Source and Dest may be one stream: a
+  // block then overwrites the bytes it came from.
+  std::int64_t writePos = dest->Position();
+  std::int64_t readPos = source->Position();
+  const auto writeBack = [&](std::int64_t count) {
+    dest->SetPosition(writePos);
+    dest->Write(block.data(), count);
+    writePos = dest->Position();
+  };
+  while (toEnd || done < dataSize) {
+    CheckCancel();
+    if (writes) source->SetPosition(readPos);
+    const std::int64_t got = source->Read(block.data(), toEnd ? ChunkSize : std::min(dataSize - done, TransferSize));
+    readPos = source->Position();
+    if (got <= 0) break;
+    std::int64_t coded = 0;
+    try {
+      while (coded < got) {
+        if (coded > 0) CheckCancel();
+        const std::int64_t n = std::min(ChunkSize, got - coded);
+        ProcessChunk(block.data() + coded, n, action);
+        coded += n;
+        done += n;
+        NotifyProgress(this, done, total);
+      }
+    } catch (...) {
+      if (writes && coded > 0) WriteCodedPart(writeBack, coded);
+      throw;
+    }
+    if (writes) writeBack(got);
+  }
+  return done;
+}
+
+// Where the object offers a parallel run, the source is a file of known size
+// and the destination a temporary file (so that a failure, which may leave
+// parts of it unwritten, never shows), and the run is large enough.
+bool TProtection::CodeInParallel(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
+                                 TProcessAction action) {
+  if (dataSize < 0 || source == dest || action == actCalc) return false;
+  const TParallelSettings settings = ParallelSettings();
+  const unsigned threads = ParallelThreads();
+  if (threads < 2 || dataSize < settings.Threshold) return false;
+  auto* input = dynamic_cast<TFileStream*>(source);
+  auto* output = dynamic_cast<TOutputFile*>(dest);
+  TFileStream* temporary = output != nullptr ? output->Temporary() : nullptr;
+  if (input == nullptr || temporary == nullptr) return false;
+  const auto run = ParallelRun(action);
+  if (!run) return false;
+  const std::int64_t writePos = dest->Position();
+  const std::int64_t done = vexo::CodeInParallel(*this, *run, *input, *temporary, writePos, dataSize, total, threads);
+  dest->SetPosition(writePos + done);
+  return true;
 }
 
 void TProtection::ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action) {

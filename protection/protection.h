@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "protection/errors.h"
 #include "protection/object.h"
 #include "protection/output_file.h"
+#include "protection/parallel_coding.h"
 #include "protection/stream.h"
 
 namespace vexo {
@@ -71,6 +73,10 @@ class TProgressScope {
 class TProtection : public TObject {
  public:
   static constexpr std::int64_t ChunkSize = 4096;
+  // Streams are read and written in blocks of this many bytes, each coded
+  // chunk by chunk: far fewer system calls, and a block still fits the
+  // processor's second-level cache.
+  static constexpr std::int64_t TransferSize = 16 * ChunkSize;
 
   explicit TProtection(TProtection* next = nullptr);
   ~TProtection() override;
@@ -114,7 +120,16 @@ class TProtection : public TObject {
 
   static void NotifyProgress(TObject* sender, std::int64_t current, std::int64_t maximal);
 
+ protected:
+  // The parallel form of a run with Action, where this object can offer it
+  // (see TParallelRun); none by default. Asked after BeginProcess.
+  virtual std::unique_ptr<TParallelRun> ParallelRun(TProcessAction action);
+
  private:
+  std::int64_t CodeSerially(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
+                            TProcessAction action);
+  bool CodeInParallel(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
+                      TProcessAction action);
   void CodeInPlace(const std::string& fileName, TProcessAction action);
   static void NoteCodedBytes(Exception& error, const std::string& fileName, std::int64_t bytes, bool inPlace);
 

@@ -157,8 +157,30 @@ void TFileStream::Write(const void* buffer, std::int64_t count) {
     if (n == 0) WriteFailure(ENOSPC);
     done += n;
     position_ += n;
-    written_ += n;
+    written_.fetch_add(n, std::memory_order_relaxed);
   }
+}
+
+void TFileStream::WriteAt(const void* buffer, std::int64_t count, std::int64_t offset) {
+  if (!regular_) throw EProtection(Format("Cannot write file %s at an offset", fileName_.c_str()));
+  const auto* p = static_cast<const char*>(buffer);
+  for (std::int64_t done = 0; done < count;) {
+    const auto n = ::pwrite(fd_, p + done, static_cast<std::size_t>(count - done), offset + done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        CheckCancel();
+        continue;
+      }
+      WriteFailure(errno);
+    }
+    if (n == 0) WriteFailure(ENOSPC);
+    done += n;
+    written_.fetch_add(n, std::memory_order_relaxed);
+  }
+}
+
+void TFileStream::StartWriteBack(std::int64_t offset, std::int64_t count) const noexcept {
+  if (regular_) ::sync_file_range(fd_, offset, count, SYNC_FILE_RANGE_WRITE);
 }
 
 void TFileStream::ReadFailure(int error) const {

@@ -3,6 +3,7 @@
 // byte or raise EProtection; a read returns what it got, 0 at the end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,7 +83,15 @@ class TFileStream : public TStream {
   // The permission bits of the file when it was opened.
   unsigned Permissions() const noexcept { return permissions_; }
   // All bytes this stream has written so far.
-  std::int64_t BytesWritten() const noexcept { return written_; }
+  std::int64_t BytesWritten() const noexcept { return written_.load(std::memory_order_relaxed); }
+  // Writes all Count bytes at Offset of a regular file (not opened for
+  // appending), or raises; the position stays. Several threads may write
+  // disjoint parts at once.
+  void WriteAt(const void* buffer, std::int64_t count, std::int64_t offset);
+  // Asks the system to start writing Count bytes at Offset to the disk now,
+  // without waiting, so that a later flush of the file finds less to do. It
+  // gives no guarantee and raises nothing.
+  void StartWriteBack(std::int64_t offset, std::int64_t count) const noexcept;
 
  private:
   void Open(TFileMode mode);
@@ -100,7 +109,7 @@ class TFileStream : public TStream {
   bool positional_ = false;
   unsigned permissions_ = 0;
   std::int64_t position_ = 0;
-  std::int64_t written_ = 0;
+  std::atomic<std::int64_t> written_{0};
 };
 
 // open(2) for a coding run (close-on-exec, never a controlling terminal),

@@ -119,6 +119,23 @@ TEST_F(CliTest, RoundTripsInEachModeAndWritesWhatTheManagerWrites) {
   }
 }
 
+// A file above the size from which decryption runs in parallel: any thread
+// count gives the plaintext back, in each mode that runs in parallel.
+TEST_F(CliTest, DecryptsLargeFilesAlikeOnAnyNumberOfThreads) {
+  const Bytes plain = Pattern((std::size_t{5} << 20) + 4095, 3);
+  WriteFile(plain_, plain);
+  for (const std::string mode : {"cts", "cbc", "cfb"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(Encrypt({"-m", mode}).ExitCode, 0);
+    for (const std::string jobs : {"1", "4"}) {
+      const auto run = Cli({"decrypt", "-m", mode, "-j", jobs, "--passphrase-env", "K", coded_, restored_},
+                           WithEnv("K", "secret"));
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      EXPECT_EQ(ReadFile(restored_), plain) << "-j " << jobs;
+    }
+  }
+}
+
 TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
   for (const std::string name : {"Blowfish", "blowfish", "TCipher_Blowfish"}) {
@@ -311,6 +328,9 @@ TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
       {{"decrypt", "--passphrase-env", "K", plain_, unwritable}, 1, unwritable},
       {{"encrypt", "--bogus", plain_, coded_}, 2, "Unknown option --bogus"},
       {{"encrypt", "-m", "xts", plain_, coded_}, 2, "Unknown mode \"xts\""},
+      {{"decrypt", "-j", "0", plain_, coded_}, 2, "Invalid thread count \"0\" for -j (1 to 1024)"},
+      {{"decrypt", "--jobs=two", plain_, coded_}, 2, "Invalid thread count \"two\""},
+      {{"hash", "-j", "2"}, 2, "Unknown option -j"},
       {{"encrypt", plain_}, 2, "INPUT and OUTPUT"},
       {{"hash", "-m", "cbc"}, 2, "Unknown option -m"},
       {{"frobnicate"}, 2, "Unknown command"},

@@ -1,0 +1,256 @@
+#include "protection/parallel_coding.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "protection/cancel.h"
+#include "protection/protection.h"
+#include "protection/secure_bytes.h"
+#include "protection/stream.h"
+#include "protection/thread_pool.h"
+
+namespace vexo {
+
+namespace {
+
+std::mutex settingsMutex;
+TParallelSettings settings;
+
+// A segment's buffer and coder, reused from segment to segment.
+struct TSegment {
+  TSegment(std::int64_t capacity, std::unique_ptr<TSegmentCoder> segmentCoder)
+      : data(static_cast<std::size_t>(capacity)), coder(std::move(segmentCoder)) {}
+  TSecureBytes data;
+  std::unique_ptr<TSegmentCoder> coder;
+  std::int64_t size = 0;    // bytes of the current segment
+  std::int64_t offset = 0;  // its place in the destination
+  bool finished = false;    // the worker is done with it (guarded by the run's mutex)
+  bool coded = false;       // and it was coded and written
+};
+
+class TParallelCoding {
+ public:
+  TParallelCoding(TProtection& owner, TParallelRun& run, TFileStream& dest, std::int64_t total, unsigned threads,
+                  std::int64_t segmentSize, std::int64_t dataSize)
+      : owner_(owner), run_(run), dest_(dest), total_(total), segmentSize_(segmentSize), pool_(threads) {
+    // Two segments per worker keep every worker busy while the calling thread
+    // reads ahead; fewer when the data is shorter.
+    const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(2 * std::int64_t{threads}, segments));
+    for (std::size_t i = 0; i < count; ++i) {
+      segments_.push_back(std::make_unique<TSegment>(segmentSize, run_.NewCoder()));
+      free_.push_back(segments_.back().get());
+    }
+  }
+
+  std::int64_t Run(TFileStream& source, std::int64_t writePos, std::int64_t dataSize) {
+    std::int64_t read = 0;
+    try {
+      while (read < dataSize) {
+        CheckCancel();
+        TSegment& segment = FreeSegment();
+        const std::int64_t want = std::min(segmentSize_, dataSize - read);
+        const std::int64_t got = source.Read(segment.data.data(), want);
+        if (got <= 0) {
+          Release(segment);
+          break;
+        }
+        segment.size = got;
+        segment.offset = writePos + read;
+        Start(segment);
+        read += got;
+        if (got < want) break;  // the source ended
+      }
+      Drain();
+      pool_.Wait();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    return read;
+  }
+
+ private:
+  static constexpr auto PollInterval = std::chrono::milliseconds(10);
+
+  // The segment's coder starts from the state before it; the pass then moves
+  // the state to the segment's end, where the next segment starts.
+  void Start(TSegment& segment) {
+    run_.Prepare(*segment.coder);
+    ForEachChunk(segment, [this](std::uint8_t* chunk, std::int64_t n) { run_.Pass(chunk, n); });
+    {
+      std::lock_guard lock(mutex_);
+      segment.finished = segment.coded = false;
+      inFlight_.push_back(&segment);
+    }
+    pool_.Submit([this, &segment] { Code(segment); });
+  }
+
+  template <class Step>
+  static void ForEachChunk(TSegment& segment, Step step) {
+    for (std::int64_t at = 0; at < segment.size; at += TProtection::ChunkSize)
+      step(segment.data.data() + at, std::min(TProtection::ChunkSize, segment.size - at));
+  }
+
+  // On a worker thread. Any failure stops the other workers at their next
+  // chunk; the first one is what the caller sees.
+  void Code(TSegment& segment) {
+    bool coded = false;
+    std::exception_ptr failure;
+    try {
+      ForEachChunk(segment, [&](std::uint8_t* chunk, std::int64_t n) {
+        if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
+        segment.coder->CodeChunk(chunk, n);
+      });
+      dest_.WriteAt(segment.data.data(), segment.size, segment.offset);
+      // The output is flushed before it takes the destination's place; the
+      // disk can work on it meanwhile.
+      dest_.StartWriteBack(segment.offset, segment.size);
+      coded = true;
+    } catch (const Stopped&) {
+    } catch (...) {
+      failure = std::current_exception();
+      stop_.store(true, std::memory_order_relaxed);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      segment.finished = true;
+      segment.coded = coded;
+      if (failure && !failure_) failure_ = failure;
+    }
+    finished_.notify_all();
+  }
+
+  struct Stopped {};
+
+  // Waits for a segment to reuse, reporting what finishes meanwhile.
+  TSegment& FreeSegment() {
+    for (;;) {
+      ReportFinished();
+      {
+        std::lock_guard lock(mutex_);
+        if (!free_.empty()) {
+          TSegment* segment = free_.front();
+          free_.pop_front();
+          return *segment;
+        }
+      }
+      WaitForFront();
+    }
+  }
+
+  void Release(TSegment& segment) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(&segment);
+  }
+
+  // Reports the chunks of the finished segments at the front, in order, from
+  // this thread, outside the lock; a segment that was not coded ends the run
+  // with the failure that stopped it.
+  void ReportFinished() {
+    for (;;) {
+      TSegment* segment;
+      {
+        std::lock_guard lock(mutex_);
+        if (inFlight_.empty() || !inFlight_.front()->finished) return;
+        segment = inFlight_.front();
+        inFlight_.pop_front();
+        if (!segment->coded) {
+          free_.push_back(segment);
+          if (failure_) std::rethrow_exception(failure_);
+          throw EProtection("A part of the data was not coded");
+        }
+      }
+      ForEachChunk(*segment, [this](std::uint8_t*, std::int64_t n) {
+        reported_ += n;
+        TProtection::NotifyProgress(&owner_, reported_, total_);
+      });
+      Release(*segment);
+    }
+  }
+
+  // A signal handler cannot wake this thread, so the wait is cut short
+  // regularly to look for a cancellation.
+  void WaitForFront() {
+    {
+      std::unique_lock lock(mutex_);
+      finished_.wait_for(lock, PollInterval, [this] { return !inFlight_.empty() && inFlight_.front()->finished; });
+    }
+    CheckCancel();
+  }
+
+  void Drain() {
+    for (;;) {
+      ReportFinished();
+      {
+        std::lock_guard lock(mutex_);
+        if (inFlight_.empty()) return;
+      }
+      WaitForFront();
+    }
+  }
+
+  // The run fails: the workers stop at their next chunk and are waited for,
+  // so no thread touches the buffers or the destination afterwards.
+  void Abandon() noexcept {
+    stop_.store(true, std::memory_order_relaxed);
+    try {
+      pool_.Wait();
+    } catch (...) {
+      // Code catches everything; the failure in flight is the one to report.
+    }
+  }
+
+  TProtection& owner_;
+  TParallelRun& run_;
+  TFileStream& dest_;
+  const std::int64_t total_;
+  const std::int64_t segmentSize_;
+  std::int64_t reported_ = 0;
+
+  std::vector<std::unique_ptr<TSegment>> segments_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::deque<TSegment*> free_;
+  std::deque<TSegment*> inFlight_;  // in the order of the data
+  std::exception_ptr failure_;
+  std::atomic<bool> stop_{false};
+  TThreadPool pool_;  // last: its workers are joined before the rest goes
+};
+
+}  // namespace
+
+TParallelSettings ParallelSettings() noexcept {
+  std::lock_guard lock(settingsMutex);
+  return settings;
+}
+
+void SetParallelSettings(const TParallelSettings& value) noexcept {
+  std::lock_guard lock(settingsMutex);
+  settings = value;
+}
+
+unsigned ParallelThreads() noexcept {
+  const unsigned threads = ParallelSettings().Threads;
+  return threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::int64_t CodeInParallel(TProtection& owner, TParallelRun& run, TFileStream& source, TFileStream& dest,
+                            std::int64_t writePos, std::int64_t dataSize, std::int64_t total, unsigned threads) {
+  const std::int64_t chunk = TProtection::ChunkSize;
+  const std::int64_t segmentSize = std::max(ParallelSettings().SegmentSize / chunk, std::int64_t{1}) * chunk;
+  // No more workers than segments.
+  const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
+  threads = static_cast<unsigned>(std::clamp<std::int64_t>(segments, 1, std::max(threads, 1u)));
+  TParallelCoding coding(owner, run, dest, total, threads, segmentSize, dataSize);
+  return coding.Run(source, writePos, dataSize);
+}
+
+}  // namespace vexo
