@@ -83,4 +83,6 @@ QIcon RevealPicture(bool revealed) {
   });
 }
 
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/vexo/vexo.svg")); }
+
 }  // namespace vexo

@@ -16,4 +16,8 @@ QIcon OpenFilePicture();
 QIcon SaveFilePicture();
 QIcon RevealPicture(bool revealed);
 
+// The program's icon (vexo.svg, built in), for the windows' title bars and
+// the task bar.
+QIcon ProgramIcon();
+
 }  // namespace vexo

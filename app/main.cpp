@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/about_box.h"
+#include "app/look.h"
 #include "app/qt_main_window.h"
 #include "managers/frameworks.h"
 
@@ -11,6 +12,10 @@ int main(int argc, char* argv[]) {
   vexo::TFrameworks frameworks;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vexo"));
+  // Every window and message box carries the icon; Wayland desktops find the
+  // entry (and so the icon) by the desktop file's name.
+  QApplication::setWindowIcon(vexo::ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("vexo"));
 
   vexo::TVexoWindow frmVexo;
   vexo::TfrmAbout frmAbout;

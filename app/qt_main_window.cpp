@@ -111,6 +111,7 @@ TVexoWindow::TVexoWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmVexo"));
   setWindowTitle(QStringLiteral("Vexo v1.1"));
+  setWindowIcon(ProgramIcon());
   const QFont font = DesignFont(QStringLiteral("Tahoma"), 11);
   setFont(font);
   QToolTip::setFont(font);

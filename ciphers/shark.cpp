@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ciphers/square_field.h"
+#include "protection/square_field.h"
 #include "protection/bytes.h"
 
 namespace vexo {

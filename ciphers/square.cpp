@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "ciphers/square_field.h"
+#include "protection/square_field.h"
 #include "protection/bytes.h"
 
 namespace vexo {

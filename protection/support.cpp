@@ -127,13 +127,6 @@ std::uint32_t UpdateCRC16(std::uint32_t crc, const void* data, std::int64_t size
   return (crc & 0xFFFF0000u) | c;
 }
 
-std::uint32_t UpdateCRC32(std::uint32_t crc, const void* data, std::int64_t size) noexcept {
-  if (data == nullptr || size <= 0) return crc;
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::int64_t i = 0; i < size; ++i) crc = (crc >> 8) ^ CRC32Table[(crc ^ p[i]) & 0xFF];
-  return crc;
-}
-
 std::string_view TrimBlanks(std::string_view text) noexcept {
   auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);

@@ -58,7 +58,13 @@ std::uint32_t RandomizeBuffer(std::uint32_t seed, void* buffer, std::int64_t siz
 std::uint32_t TimeSeed() noexcept;
 
 std::uint32_t UpdateCRC16(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
+// The reflected CRC-32 step (polynomial 0xEDB88320, no inversion). It takes
+// the fastest route this processor offers; the two below are the plain
+// byte-at-a-time table step that defines the result and the portable sliced
+// route, kept callable so that the routes can be compared.
 std::uint32_t UpdateCRC32(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
+std::uint32_t UpdateCRC32Bytewise(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
+std::uint32_t UpdateCRC32Sliced(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
 
 namespace detail {
 template <class T, T Polynomial>

@@ -3,8 +3,7 @@
 
 Blowfish starts from the hexadecimal digits of the fractional part of pi, 32
 bits per word: P1..P18 first, then S1, S2, S3 and S4 (256 words each). The
-digits are computed here with Machin's formula in integer arithmetic,
-    pi = 16 arctan(1/5) - 4 arctan(1/239),
+digits come from tools/pi_digits.py (Machin's formula in integer arithmetic),
 so the tables come from their rule and not from a copied listing.
 
 The words are written in the order of the cipher's key-schedule area: the four
@@ -16,33 +15,11 @@ Usage: gen_blowfish_tables.py [OUTPUT]      (default: ciphers/blowfish_tables.in
 import pathlib
 import sys
 
+from pi_digits import pi_fraction_words
+
 P_WORDS = 18
 S_WORDS = 4 * 256
 WORDS = P_WORDS + S_WORDS
-GUARD_BITS = 64
-
-
-def arctan_inverse(x: int, one: int) -> int:
-    """arctan(1/x) scaled by `one`, by its alternating power series."""
-    power = one // x
-    total = power
-    x_squared = x * x
-    n = 1
-    while power:
-        power //= x_squared
-        term = power // (2 * n + 1)
-        total += -term if n % 2 else term
-        n += 1
-    return total
-
-
-def pi_fraction_words(count: int) -> list[int]:
-    """The first `count` 32-bit words of pi's fractional part in hexadecimal."""
-    bits = 32 * count
-    one = 1 << (bits + GUARD_BITS)
-    pi = 16 * arctan_inverse(5, one) - 4 * arctan_inverse(239, one)
-    fraction = (pi - 3 * one) >> GUARD_BITS
-    return [(fraction >> (bits - 32 * (i + 1))) & 0xFFFFFFFF for i in range(count)]
 
 
 def render() -> str:

@@ -525,6 +525,21 @@ TEST_F(WindowTest, ScreenshotsOfBothWindows) {
   ASSERT_TRUE(box.save(QStringLiteral(VEXO_SCREENSHOT_DIR "/vexo_about_box.png")));
 }
 
+// The icon is the built-in SVG, drawn by Qt's SVG plugin: a green padlock on a
+// dark rounded square, transparent outside its corners.
+TEST_F(WindowTest, WindowCarriesTheProgramIcon) {
+  const QImage icon = window.windowIcon().pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(icon.size(), QSize(64, 64));
+  EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+  const QColor body = icon.pixelColor(16, 48);
+  EXPECT_GT(body.green(), body.red() + 60);
+  EXPECT_GT(body.green(), body.blue() + 60);
+  const QColor ground = icon.pixelColor(6, 32);
+  EXPECT_EQ(ground.alpha(), 255);
+  EXPECT_LT(ground.lightness(), 64);
+  ASSERT_TRUE(icon.save(QStringLiteral(VEXO_SCREENSHOT_DIR "/vexo_icon.png")));
+}
+
 }  // namespace
 }  // namespace vexo
 

@@ -353,6 +353,13 @@ TEST_F(CliTest, HashReproducesThePublishedVectors) {
       {"RipeMD256", "abc", "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65"},
       {"md5", "", "d41d8cd98f00b204e9800998ecf8427e"},
       {"Message Digest 5", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"Haval-128", "a", "0cd40739683e15f01ca5dbceef4059f1"},
+      {"Haval-256", "", "be417bb4dd5cfb76c7126f4f8eeb1553a449039307b1a3cd451dbfdc0fbbe330"},
+      {"Tiger", "abc", "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
+      {"Snefru-256", "abc", "ff2a50147dd8748df3d1d3272ae2348fe6c99efeda7f89ae8c84add392911ab2"},
+      {"CRC-32", "123456789", "2639f4cb"},
+      {"CRC-16 Standard", "123456789", "3dbb"},
+      {"CRC-16 CCITT", "123456789", "9da6"},
   };
   const std::string input = dir_ / "input.txt";
   for (const auto& v : vectors) {
@@ -379,6 +386,19 @@ TEST_F(CliTest, HashReproducesThePublishedVectors) {
 
 const std::array<std::uint8_t, 16> Md5Abc = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                              0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
+
+// Every registered hash by its display name: one digest of its size.
+TEST_F(CliTest, HashesWithEveryRegisteredName) {
+  const std::string abc = dir_ / "abc.txt";
+  WriteText(abc, "abc");
+  ASSERT_EQ(HashRegistry().Entries().size(), 28u);
+  for (const auto& entry : HashRegistry().Entries()) {
+    const std::string name = HashRegistry().NameOf(entry.Class);
+    const auto run = Cli({"hash", "-a", name, abc});
+    EXPECT_EQ(run.ExitCode, 0) << name << ": " << run.Err;
+    EXPECT_EQ(run.Out.find("  "), static_cast<std::size_t>(2 * entry.Class->DigestSize)) << name << ": " << run.Out;
+  }
+}
 
 TEST_F(CliTest, HashFormatsAndFailures) {
   const std::string abc = dir_ / "abc.txt";

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "hash/haval.h"
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
 #include "hash/sha.h"
+#include "hash/tiger.h"
 #include "hash_test_util.h"
+#include "peers.h"
 
 namespace vexo {
 namespace {
@@ -48,6 +51,35 @@ TEST(LongInputTest, DigestsBeyond512MiBMatchOpenSSL) {
 TEST(LongInputTest, DigestBeyond4GiBMatchesOpenSSL) {
   const std::int64_t over4GiB = (std::int64_t{1} << 32) + 77;
   EXPECT_EQ(DigestOfPattern(THash_MD5::StaticClass(), over4GiB), "8698d6bab11dce7eb058cceb7511043f");
+}
+
+// The pattern source for the peers: Length bytes of i mod 251.
+struct TPatternSource {
+  std::int64_t Length;
+  std::int64_t Done = 0;
+};
+
+std::size_t NextPatternPiece(std::uint8_t* buffer, std::size_t capacity, void* context) {
+  auto& source = *static_cast<TPatternSource*>(context);
+  const auto n = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(capacity), source.Length - source.Done));
+  for (std::size_t i = 0; i < n; ++i)
+    buffer[i] = static_cast<std::uint8_t>((source.Done + static_cast<std::int64_t>(i)) % Period);
+  source.Done += static_cast<std::int64_t>(n);
+  return n;
+}
+
+// Tiger and HAVAL write the full 64-bit bit count, so past 512 MiB, where a
+// 32-bit bit count would wrap, they still give the published digests:
+// Crypto++'s Tiger and mhash's HAVAL over the same bytes.
+TEST(LongInputTest, TigerAndHavalBeyond512MiBMatchTheirPeers) {
+  const std::int64_t justOver512MiB = (std::int64_t{1} << 29) + 13;
+  TPatternSource forTiger{justOver512MiB};
+  EXPECT_EQ(DigestOfPattern(THash_Tiger::StaticClass(), justOver512MiB),
+            peers::CryptoppTigerStreamed(&NextPatternPiece, &forTiger));
+  TPatternSource forHaval{justOver512MiB};
+  EXPECT_EQ(DigestOfPattern(THash_Haval128::StaticClass(), justOver512MiB),
+            peers::MhashHavalStreamed(&NextPatternPiece, &forHaval, 3, 16));
 }
 
 // Every member writes the full 64-bit bit length into its last block, in its

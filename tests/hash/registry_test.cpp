@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "hash/checksums.h"
 #include "hash/hash_registry.h"
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
+#include "hash/sapphire.h"
 #include "hash/sha.h"
+#include "hash/snefru.h"
 
 namespace vexo {
 namespace {
@@ -89,9 +92,34 @@ class HashRegistryTest : public ::testing::Test {
 
 TEST_F(HashRegistryTest, StartUpRegistersTheClassesInOrder) {
   const char* const expected[] = {
-      "Message Digest 4=Hash",        "Message Digest 5=Hash",        "Secure Hash Algorithm=Hash",
-      "Secure Hash Algorithm 1=Hash", "Ripe Message Digest 128=Hash", "Ripe Message Digest 160=Hash",
-      "Ripe Message Digest 256=Hash", "Ripe Message Digest 320=Hash",
+      "Message Digest 4=Hash",
+      "Message Digest 5=Hash",
+      "Secure Hash Algorithm=Hash",
+      "Secure Hash Algorithm 1=Hash",
+      "Ripe Message Digest 128=Hash",
+      "Ripe Message Digest 160=Hash",
+      "Ripe Message Digest 256=Hash",
+      "Ripe Message Digest 320=Hash",
+      "Haval-128=Hash",
+      "Haval-160=Hash",
+      "Haval-192=Hash",
+      "Haval-224=Hash",
+      "Haval-256=Hash",
+      "Sapphire II-128=Hash",
+      "Sapphire II-160=Hash",
+      "Sapphire II-192=Hash",
+      "Sapphire II-224=Hash",
+      "Sapphire II-256=Hash",
+      "Sapphire II-288=Hash",
+      "Sapphire II-320=Hash",
+      "Snefru-256=Hash",
+      "Square=Hash",
+      "Tiger=Hash",
+      "XOR-16=Checksum",
+      "XOR-32=Checksum",
+      "CRC-16 CCITT=Checksum",
+      "CRC-16 Standard=Checksum",
+      "CRC-32=Checksum",
   };
   const auto& entries = HashRegistry().Entries();
   ASSERT_EQ(entries.size(), std::size(expected));
@@ -113,6 +141,18 @@ TEST_F(HashRegistryTest, FindsTheDefaultClassByEveryName) {
   EXPECT_EQ(HashRegistry().NameOf(&DefaultHashClass()), "Ripe Message Digest 256");
   EXPECT_EQ(HashRegistry().DescriptionOf(&DefaultHashClass()), "Hash");
   EXPECT_EQ(HashRegistry().NameOf(&THash::StaticClass()), "THash");
+}
+
+// The lower-case h of Thash_CRC16_Standard and the "_" cut of FindClass.
+TEST_F(HashRegistryTest, FindsTheChecksumsByTheirNames) {
+  EXPECT_EQ(HashRegistry().FindClass("CRC16_Standard"), nullptr);
+  EXPECT_EQ(HashRegistry().FindClass("Thash_CRC16_Standard"), &Thash_CRC16_Standard::StaticClass());
+  EXPECT_EQ(HashRegistry().FindClass("CRC-16 Standard"), &Thash_CRC16_Standard::StaticClass());
+  EXPECT_EQ(HashRegistry().NameOf(&Thash_CRC16_Standard::StaticClass()), "CRC-16 Standard");
+  EXPECT_EQ(HashRegistry().DescriptionOf(&THash_CRC32::StaticClass()), "Checksum");
+  EXPECT_EQ(HashRegistry().FindClass("snefru-256"), &THash_Snefru::StaticClass());
+  EXPECT_EQ(HashRegistry().FindClass("Sapphire320"), &THash_Sapphire320::StaticClass());
+  EXPECT_EQ(HashRegistry().FindClass("TChecksum"), nullptr);
 }
 
 TEST_F(HashRegistryTest, ShutDownDestroysTheEntries) {

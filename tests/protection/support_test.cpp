@@ -88,6 +88,24 @@ TEST(CRC, PublishedCheckValuesAndTables) {
   EXPECT_EQ(UpdateCRC32(0x55, digits, 0), 0x55u);
 }
 
+// The fast routes of UpdateCRC32 (sliced, carry-less folding) against the
+// byte-at-a-time table step, at every alignment and over lengths on both
+// sides of the folding's 16- and 64-byte steps, from several registers.
+TEST(CRC, FastRoutesEqualTheTableStep) {
+  std::vector<std::uint8_t> data(4096 + 64);
+  std::uint32_t x = 12345;
+  for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  const std::int64_t lengths[] = {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 127, 128, 129, 191, 255, 256, 1000, 4096};
+  for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
+    for (std::int64_t length : lengths)
+      for (std::size_t offset = 0; offset < 16; ++offset) {
+        const std::uint8_t* p = data.data() + offset;
+        const std::uint32_t expected = UpdateCRC32Bytewise(start, p, length);
+        EXPECT_EQ(UpdateCRC32Sliced(start, p, length), expected) << length << " at " << offset;
+        EXPECT_EQ(UpdateCRC32(start, p, length), expected) << length << " at " << offset;
+      }
+}
+
 TEST(RandomizeBufferTest, NeutralWithoutDataAndDeterministicOtherwise) {
   std::uint8_t data[4] = {1, 2, 3, 4};
   EXPECT_EQ(RandomizeBuffer(42, nullptr, 4), 42u);

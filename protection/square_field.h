@@ -1,7 +1,9 @@
 // The field GF(2^8) with the reduction polynomial x^8 + x^7 + x^6 + x^5 +
 // x^4 + x^2 + 1 (0x1F5), and the substitution built from it, which the
 // Square and SHARK ciphers share. Everything here is evaluated at compile
-// time: the ciphers' tables are constants derived from these rules.
+// time: the tables of the ciphers and of the Square hash are constants
+// derived from these rules. It lives with the support routines because the
+// hash framework, below the ciphers, uses it too.
 #pragma once
 
 #include <array>

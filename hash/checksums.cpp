@@ -1,0 +1,157 @@
+#include "hash/checksums.h"
+
+#include <array>
+#include <bit>
+
+#include "protection/bytes.h"
+#include "protection/support.h"
+
+namespace vexo {
+
+namespace {
+
+// The checksums of TestPattern.
+constexpr std::uint8_t KnownAnswerXOR16[2] = {0x79, 0xe8};
+constexpr std::uint8_t KnownAnswerXOR32[4] = {0x8d, 0xad, 0x89, 0x7f};
+constexpr std::uint8_t KnownAnswerCRC32[4] = {0x58, 0xee, 0x1f, 0x31};
+constexpr std::uint8_t KnownAnswerCRC16CCITT[2] = {0xb0, 0xd1};
+constexpr std::uint8_t KnownAnswerCRC16Standard[2] = {0xed, 0x75};
+
+// T[i]: the remainder of i * x^16 divided by x^16 + x^12 + x^5 + 1, most
+// significant bit first.
+constexpr std::array<std::uint16_t, 256> MakeCcittTable() {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned c = i << 8;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1;
+    table[i] = static_cast<std::uint16_t>(c);
+  }
+  return table;
+}
+
+constexpr auto CcittTable = MakeCcittTable();
+static_assert(CcittTable[1] == 0x1021 && CcittTable[2] == 0x2042 && CcittTable[255] == 0x1EF0);
+
+const auto *Bytes(const void *data) noexcept { return static_cast<const std::uint8_t *>(data); }
+
+}  // namespace
+
+const THashClass &TChecksum::StaticClass() noexcept {
+  static const THashClass info{{"TChecksum", &THash::StaticClass()}, 0, TestPattern.data(), nullptr};
+  return info;
+}
+
+// XOR-16
+
+const THashClass &THash_XOR16::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_XOR16>(
+      {.Name = "THash_XOR16", .DigestSize = 2, .KnownAnswer = KnownAnswerXOR16, .Parent = &TChecksum::StaticClass()});
+  return info;
+}
+
+THash_XOR16::~THash_XOR16() { SecureZero(Register, sizeof Register); }
+
+std::uint16_t THash_XOR16::Value() const noexcept { return LoadLE16(Register); }
+void THash_XOR16::SetValue(std::uint16_t value) noexcept { StoreLE16(Register, value); }
+
+void THash_XOR16::StartWith(std::uint16_t initial) {
+  SetValue(initial);
+  NotifyChain(true);
+}
+
+void THash_XOR16::Start() { StartWith(0); }
+
+// Each Feed works on a copy of the register, so data that is the register
+// itself (the coding actions feed the digest back) is read as it was.
+void THash_XOR16::Feed(const void *data, std::int64_t size) {
+  if (data == nullptr || size <= 0) return;
+  const std::uint8_t *p = Bytes(data);
+  std::uint16_t r = Value();
+  for (std::int64_t i = 0; i < size; ++i) r = static_cast<std::uint16_t>(std::rotl(r, 5) ^ p[i]);
+  SetValue(r);
+}
+
+// XOR-32
+
+const THashClass &THash_XOR32::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_XOR32>(
+      {.Name = "THash_XOR32", .DigestSize = 4, .KnownAnswer = KnownAnswerXOR32, .Parent = &TChecksum::StaticClass()});
+  return info;
+}
+
+THash_XOR32::~THash_XOR32() { SecureZero(Register, sizeof Register); }
+
+std::uint32_t THash_XOR32::Value() const noexcept { return LoadLE32(Register); }
+void THash_XOR32::SetValue(std::uint32_t value) noexcept { StoreLE32(Register, value); }
+
+void THash_XOR32::StartWith(std::uint32_t initial) {
+  SetValue(initial);
+  NotifyChain(true);
+}
+
+void THash_XOR32::Start() { StartWith(0); }
+
+void THash_XOR32::Feed(const void *data, std::int64_t size) {
+  if (data == nullptr || size <= 0) return;
+  const std::uint8_t *p = Bytes(data);
+  std::uint32_t r = Value();
+  if (size % 2 != 0) {
+    r ^= *p++;
+    --size;
+  }
+  for (; size > 0; size -= 2, p += 2) r = RotateLeft(r, 5) ^ LoadLE16(p);
+  SetValue(r);
+}
+
+// CRC-32
+
+const THashClass &THash_CRC32::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_CRC32>(
+      {.Name = "THash_CRC32", .DigestSize = 4, .KnownAnswer = KnownAnswerCRC32, .Parent = &THash_XOR32::StaticClass()});
+  return info;
+}
+
+void THash_CRC32::Start() { StartWith(0xFFFFFFFFu); }
+
+void THash_CRC32::Feed(const void *data, std::int64_t size) { SetValue(UpdateCRC32(Value(), data, size)); }
+
+void THash_CRC32::Finish() {
+  SetValue(~Value());
+  NotifyChain(false);
+}
+
+// CRC-16 CCITT
+
+const THashClass &THash_CRC16_CCITT::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<THash_CRC16_CCITT>({.Name = "THash_CRC16_CCITT",
+                                                                   .DigestSize = 2,
+                                                                   .KnownAnswer = KnownAnswerCRC16CCITT,
+                                                                   .Parent = &THash_XOR16::StaticClass()});
+  return info;
+}
+
+void THash_CRC16_CCITT::Start() { StartWith(0xFFFF); }
+
+void THash_CRC16_CCITT::Feed(const void *data, std::int64_t size) {
+  if (data == nullptr || size <= 0) return;
+  const std::uint8_t *p = Bytes(data);
+  unsigned r = Value();
+  for (std::int64_t i = 0; i < size; ++i) r = (((r << 8) | p[i]) & 0xFFFF) ^ CcittTable[r >> 8];
+  SetValue(static_cast<std::uint16_t>(r));
+}
+
+// CRC-16 Standard
+
+const THashClass &Thash_CRC16_Standard::StaticClass() noexcept {
+  static const THashClass info = MakeHashClass<Thash_CRC16_Standard>({.Name = "Thash_CRC16_Standard",
+                                                                      .DigestSize = 2,
+                                                                      .KnownAnswer = KnownAnswerCRC16Standard,
+                                                                      .Parent = &THash_XOR16::StaticClass()});
+  return info;
+}
+
+void Thash_CRC16_Standard::Feed(const void *data, std::int64_t size) {
+  SetValue(static_cast<std::uint16_t>(UpdateCRC16(Value(), data, size)));
+}
+
+}  // namespace vexo

@@ -1,0 +1,63 @@
+// HAVAL: a 128-byte block, an eight-word chaining state and three, four or
+// five passes, with digests of 256, 224, 192, 160 and 128 bits. The number
+// of passes is chosen at every Start; the compression routine for it is
+// chosen with it, so no block decides on the passes.
+#pragma once
+
+#include <cstdint>
+
+#include "hash/block_hash.h"
+
+namespace vexo {
+
+class THash_Haval256 : public THashBlocks<128> {
+ public:
+  explicit THash_Haval256(TProtection* next = nullptr) : THashBlocks(next) {}
+  ~THash_Haval256() override;
+
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+
+  void Start() override;
+  void Feed(const void* data, std::int64_t size) override;
+  // The padding records the version, the passes, the digest size and the
+  // 64-bit bit length; the state is then folded to the digest size.
+  void Finish() override;
+  // The chaining state itself: the digest is its first DigestSize bytes.
+  std::uint8_t* DigestBytes() noexcept override;
+
+  // Compresses Count consecutive blocks into State with Passes passes.
+  using TPassRoutine = void (*)(std::uint32_t* state, const std::uint8_t* data, std::size_t count);
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override { PassRoutine(State, data, count); }
+
+  // Keeps Passes when it is 3, 4 or 5, otherwise takes the class's default
+  // (3 up to 160 bits, 4 up to 224, else 5), and sets PassRoutine for it.
+  void SelectPasses() noexcept;
+
+  std::uint32_t State[8] = {};
+  std::int32_t Passes = 0;
+  // None until the first Start; Feed and Finish choose it then themselves.
+  TPassRoutine PassRoutine = nullptr;
+
+ private:
+  void Fold() noexcept;
+};
+
+#define VEXO_HAVAL_CLASS(Class)                                                     \
+  class Class : public THash_Haval256 {                                             \
+   public:                                                                          \
+    using THash_Haval256::THash_Haval256;                                           \
+    static const THashClass& StaticClass() noexcept;                                \
+    const THashClass& ClassType() const noexcept override { return StaticClass(); } \
+  };
+
+VEXO_HAVAL_CLASS(THash_Haval224)
+VEXO_HAVAL_CLASS(THash_Haval192)
+VEXO_HAVAL_CLASS(THash_Haval160)
+VEXO_HAVAL_CLASS(THash_Haval128)
+
+#undef VEXO_HAVAL_CLASS
+
+}  // namespace vexo

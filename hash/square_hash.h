@@ -1,0 +1,44 @@
+// THash_Square: a 128-bit hash of this system's own with the Square block
+// cipher as its compression function. Each 16-byte block is encrypted under
+// the key schedule of the chaining state; the new state is the ciphertext
+// XORed with a feed-forward of bytes 0 to 3 of the object's block buffer as
+// it stands at that compression. For a block completed in the buffer, and
+// for the padding, those are the block's own first bytes; for a whole block
+// compressed where it lies in the caller's data they are whatever the buffer
+// holds then (zeros after Start). The digest therefore depends on how the
+// data is divided among Feed calls: this is the one hash of the framework
+// that is not split-invariant, and its known answer relies on it.
+#pragma once
+
+#include <cstdint>
+
+#include "hash/block_hash.h"
+
+namespace vexo {
+
+class THash_Square : public THashBlocks<16> {
+ public:
+  explicit THash_Square(TProtection* next = nullptr) : THashBlocks(next) {}
+  ~THash_Square() override;
+
+  static const THashClass& StaticClass() noexcept;
+  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+
+  void Start() override;
+  // 0x80, zeros and the 64-bit bit length in the last eight bytes of the
+  // block; a block of its own follows when more than seven bytes are left.
+  void Finish() override;
+  // The chaining state: the digest.
+  std::uint8_t* DigestBytes() noexcept override;
+  void Transform(const std::uint8_t* block) override { Compress(block); }
+
+ protected:
+  void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+
+  std::uint32_t State[4] = {};
+
+ private:
+  void Compress(const std::uint8_t* block) noexcept;
+};
+
+}  // namespace vexo
