@@ -28,6 +28,7 @@
 #include <cryptopp/shark.h>
 #include <cryptopp/square.h>
 #include <cryptopp/tea.h>
+#include <cryptopp/tiger.h>
 #include <cryptopp/twofish.h>
 #endif
 #if VEXO_PEER_BOTAN
@@ -63,6 +64,12 @@
 #endif
 #if VEXO_PEER_MHASH
 #include <mhash.h>
+// mhash keeps its HAVAL with a choice of passes out of its public header.
+extern "C" {
+int havalInit(void* context, int passes, int bits);
+int havalUpdate(void* context, const std::uint8_t* data, std::size_t size);
+int havalFinal(void* context, std::uint8_t* digest);
+}
 #endif
 #if VEXO_PEER_ZLIB
 #include <zlib.h>
@@ -76,6 +83,9 @@ const std::uint8_t Key[32] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0x
                               0x98, 0x76, 0x54, 0x32, 0x10, 0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a,
                               0x69, 0x78, 0x87, 0x96, 0xa5, 0xb4, 0xc3, 0xd2, 0xe1, 0xf0};
 const std::uint8_t IV[16] = {};
+
+// Where checksums that return their value are stored, so the call stays.
+volatile unsigned long benchmark_sink = 0;
 
 bool IsEncode(Op op) { return op == Op::EcbEncode || op == Op::CbcEncode; }
 
@@ -359,6 +369,19 @@ Work RHash(unsigned id) {
 #endif
 
 #if VEXO_PEER_MHASH
+// HAVAL with the passes our class of that digest size uses by default.
+Work MHashHaval(std::string_view cls) {
+  const int bits = std::stoi(std::string(cls.substr(cls.size() - 3)));
+  const int passes = bits <= 160 ? 3 : bits <= 224 ? 4 : 5;
+  return [bits, passes](std::uint8_t* d, std::size_t size) {
+    alignas(16) std::uint8_t context[1024];
+    std::uint8_t out[32];
+    havalInit(context, passes, bits);
+    havalUpdate(context, d, size);
+    havalFinal(context, out);
+  };
+}
+
 Work MHash(int id) {
   if (id < 0) return {};
   return [id](std::uint8_t* d, std::size_t size) {
@@ -411,6 +434,14 @@ const HashNames HashTable[] = {
      VEXO_MHASH(RIPEMD160)},
     {"THash_RipeMD256", nullptr, nullptr, nullptr, 0, "rmd256", 0, VEXO_MHASH(RIPEMD256)},
     {"THash_RipeMD320", nullptr, nullptr, nullptr, 0, "rmd320", 0, VEXO_MHASH(RIPEMD320)},
+    {"THash_Tiger", nullptr, "Tiger(24,3)", nullptr, VEXO_GCRY(TIGER), "tiger", VEXO_RHASH(TIGER), VEXO_MHASH(TIGER)},
+    {"THash_Snefru", nullptr, nullptr, nullptr, 0, nullptr, VEXO_RHASH(SNEFRU256), VEXO_MHASH(SNEFRU256)},
+    {"THash_CRC32", nullptr, nullptr, nullptr, VEXO_GCRY(CRC32), nullptr, VEXO_RHASH(CRC32), VEXO_MHASH(CRC32B)},
+    {"THash_Haval128", nullptr, nullptr, nullptr, 0, nullptr, 0, -1},
+    {"THash_Haval160", nullptr, nullptr, nullptr, 0, nullptr, 0, -1},
+    {"THash_Haval192", nullptr, nullptr, nullptr, 0, nullptr, 0, -1},
+    {"THash_Haval224", nullptr, nullptr, nullptr, 0, nullptr, 0, -1},
+    {"THash_Haval256", nullptr, nullptr, nullptr, 0, nullptr, 0, -1},
 };
 
 #if VEXO_PEER_NETTLE
@@ -491,6 +522,7 @@ std::vector<PeerWork> HashPeers(const std::string& className) {
   if (className == "THash_RipeMD160") Add(peers, "Crypto++", CryptoPPHash<CryptoPP::RIPEMD160>());
   if (className == "THash_RipeMD256") Add(peers, "Crypto++", CryptoPPHash<CryptoPP::RIPEMD256>());
   if (className == "THash_RipeMD320") Add(peers, "Crypto++", CryptoPPHash<CryptoPP::RIPEMD320>());
+  if (className == "THash_Tiger") Add(peers, "Crypto++", CryptoPPHash<CryptoPP::Tiger>());
 #endif
 #if VEXO_PEER_BOTAN
   if (n->Botan != nullptr) Add(peers, "Botan", BotanHash(n->Botan));
@@ -508,7 +540,13 @@ std::vector<PeerWork> HashPeers(const std::string& className) {
   Add(peers, "rhash", RHash(n->RHash));
 #endif
 #if VEXO_PEER_MHASH
-  Add(peers, "mhash", MHash(n->MHash));
+  Add(peers, "mhash", className.starts_with("THash_Haval") ? MHashHaval(className) : MHash(n->MHash));
+#endif
+#if VEXO_PEER_ZLIB
+  if (className == "THash_CRC32")
+    Add(peers, "zlib", [](std::uint8_t* d, std::size_t size) {
+      benchmark_sink = crc32(0, d, static_cast<uInt>(size));
+    });
 #endif
   return peers;
 }
