@@ -310,6 +310,10 @@ int main(int argc, char** argv) {
   Collector collector(order);
   benchmark::RunSpecifiedBenchmarks(&collector);
   PrintTable(TicksPerSecond());
+  std::fflush(stdout);
+  // The peers' states go while their libraries are still up: OpenSSL, for
+  // one, cleans up at exit, before the destructors of static objects run.
+  Rows().clear();
   benchmark::Shutdown();
   return 0;
 }
