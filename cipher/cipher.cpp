@@ -77,6 +77,11 @@ void TCipher::EncodeBlock(void*) {}
 
 void TCipher::DecodeBlock(void*) {}
 
+void TCipher::EncodeBlocks(void* blocks, std::int64_t count) {
+  auto* block = static_cast<std::uint8_t*>(blocks);
+  for (std::int64_t i = 0; i < count; ++i, block += blockSize_) EncodeBlock(block);
+}
+
 void TCipher::DecodeBlocks(void* blocks, std::int64_t count) {
   auto* block = static_cast<std::uint8_t*>(blocks);
   for (std::int64_t i = 0; i < count; ++i, block += blockSize_) DecodeBlock(block);

@@ -109,8 +109,11 @@ class TCipher : public TProtection {
   // Encrypts or decrypts BlockSize bytes in place; the base does nothing.
   virtual void EncodeBlock(void* block);
   virtual void DecodeBlock(void* block);
-  // Decrypts Count consecutive blocks in place, as Count calls of DecodeBlock
-  // would. Ciphers override it to work on several independent blocks at once.
+  // Encrypts or decrypts Count consecutive blocks in place, as Count calls of
+  // EncodeBlock or DecodeBlock in order would. Ciphers override them to work
+  // on several independent blocks at once (cmECB, and the decoding of cmCTS,
+  // cmCBC and cmCFB, whose blocks are independent given the ciphertext).
+  virtual void EncodeBlocks(void* blocks, std::int64_t count);
   virtual void DecodeBlocks(void* blocks, std::int64_t count);
   // Encrypts Count whole blocks from Source to Dest (which may be the same)
   // with the chaining of cmCTS (DoubleFeedback: C := E(P xor F), F := C xor F)

@@ -14,25 +14,60 @@ namespace vexo {
 
 namespace {
 
-// Decrypts the first Bytes (whole blocks) of Data in place, a group of
-// blocks per DecodeBlocks call, so that a cipher can work on independent
-// blocks at once. The chaining of cmCTS and cmCBC still needs each block's
-// ciphertext afterwards: each group is copied aside first, and Chain(plain,
-// ciphertext, bytes) then completes the group.
+// The modes work on groups of up to this many bytes on the stack, so that a
+// cipher's multi-block hooks see several independent blocks per call.
 constexpr std::int64_t GroupBytes = TCipher::MaxBlockSize;
 
-template <class Chain>
-void DecodeInGroups(TCipher& cipher, std::uint8_t* data, std::int64_t bytes, Chain chain) {
-  const std::int64_t blockSize = cipher.BlockSize();
+// The chaining of one block, in whole 64-bit words where the block has them:
+// Block := Plain xor F, then F := C xor F (DoubleFeedback) or F := C, where C
+// is Block's ciphertext before the write. BS is the block size when it is
+// known at compile time, 0 otherwise (then Size gives it).
+template <std::int64_t BS>
+__attribute__((always_inline)) inline void ChainBlock(std::uint8_t* block, const std::uint8_t* plain, std::uint8_t* f,
+                                                      std::int64_t size, bool doubleFeedback) noexcept {
+  const std::int64_t n = BS != 0 ? BS : size;
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t c = LoadLE64(block + i), fw = LoadLE64(f + i);
+    StoreLE64(block + i, LoadLE64(plain + i) ^ fw);
+    StoreLE64(f + i, doubleFeedback ? c ^ fw : c);
+  }
+  for (; i < n; ++i) {
+    const std::uint8_t c = block[i];
+    block[i] = static_cast<std::uint8_t>(plain[i] ^ f[i]);
+    f[i] = doubleFeedback ? static_cast<std::uint8_t>(c ^ f[i]) : c;
+  }
+}
+
+// Decrypts Blocks whole blocks of Data in place with the chaining of cmCTS
+// or cmCBC. Each group is decrypted in a stack copy by one DecodeBlocks call;
+// the chaining then reads each ciphertext block from Data just before it
+// overwrites it with the plaintext, and F stays in a local register.
+template <std::int64_t BS>
+void DecodeChained(TCipher& cipher, std::uint8_t* data, std::int64_t blocks, std::uint8_t* feedback,
+                   bool doubleFeedback) {
+  const std::int64_t blockSize = BS != 0 ? BS : cipher.BlockSize();
   const std::int64_t groupBlocks = GroupBytes / blockSize;
-  std::uint8_t saved[GroupBytes];
-  for (std::int64_t blocks = bytes / blockSize; blocks > 0;) {
+  alignas(16) std::uint8_t plain[GroupBytes];
+  alignas(16) std::uint8_t f[TCipher::MaxBlockSize];
+  std::memcpy(f, feedback, static_cast<std::size_t>(blockSize));
+  while (blocks > 0) {
     const std::int64_t n = std::min(blocks, groupBlocks);
-    std::memcpy(saved, data, static_cast<std::size_t>(n * blockSize));
-    cipher.DecodeBlocks(data, n);
-    chain(data, saved, n * blockSize);
-    data += n * blockSize;
+    std::memcpy(plain, data, static_cast<std::size_t>(n * blockSize));
+    cipher.DecodeBlocks(plain, n);
+    for (std::int64_t i = 0; i < n; ++i, data += blockSize)
+      ChainBlock<BS>(data, plain + i * blockSize, f, blockSize, doubleFeedback);
     blocks -= n;
+  }
+  std::memcpy(feedback, f, static_cast<std::size_t>(blockSize));
+}
+
+void DecodeChainedAnySize(TCipher& cipher, std::uint8_t* data, std::int64_t blocks, std::uint8_t* feedback,
+                          bool doubleFeedback) {
+  switch (cipher.BlockSize()) {
+    case 8: DecodeChained<8>(cipher, data, blocks, feedback, doubleFeedback); break;
+    case 16: DecodeChained<16>(cipher, data, blocks, feedback, doubleFeedback); break;
+    default: DecodeChained<0>(cipher, data, blocks, feedback, doubleFeedback); break;
   }
 }
 
@@ -97,14 +132,8 @@ void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int
 
 void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor F_i with F_(i+1) = C_i xor F_i.
-  std::uint8_t* f = feedback_.data();
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  DecodeInGroups(*this, data, whole, [&](std::uint8_t* plain, const std::uint8_t* cipher, std::int64_t bytes) {
-    for (std::int64_t i = 0; i < bytes; i += blockSize_) {
-      XORBuffers(plain + i, f, blockSize_, plain + i);
-      XORBuffers(cipher + i, f, blockSize_, f);
-    }
-  });
+  DecodeChainedAnySize(*this, data, size / blockSize_, feedback_.data(), true);
   if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
@@ -118,14 +147,8 @@ void TCipher::EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int
 
 void TCipher::DecodeCBC(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor C_(i-1), with F in place of C_(-1).
-  std::uint8_t* f = feedback_.data();
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  DecodeInGroups(*this, data, whole, [&](std::uint8_t* plain, const std::uint8_t* cipher, std::int64_t bytes) {
-    XORBuffers(plain, f, blockSize_, plain);
-    for (std::int64_t i = blockSize_; i < bytes; i += blockSize_)
-      XORBuffers(plain + i, cipher + i - blockSize_, blockSize_, plain + i);
-    std::memcpy(f, cipher + bytes - blockSize_, feedback_.size());
-  });
+  DecodeChainedAnySize(*this, data, size / blockSize_, feedback_.data(), false);
   if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
@@ -138,12 +161,27 @@ void TCipher::EncodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int
   }
 }
 
+// The key-stream block of byte i is E of the BS ciphertext bytes before it
+// (F's bytes first), so every byte's block is known from the ciphertext
+// alone: a group of these overlapping windows goes through one EncodeBlocks
+// call. Line holds F followed by the group's ciphertext; window j starts at
+// line byte j. F and B end as the byte-at-a-time rule leaves them.
 void TCipher::DecodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
-  for (std::int64_t i = 0; i < size; ++i) {
-    KeyStreamBlock();
-    const std::uint8_t c = source[i];
-    ShiftFeedback(c);
-    dest[i] = c ^ buffer_[0];
+  const std::int64_t bs = blockSize_;
+  const std::int64_t groupBlocks = std::max<std::int64_t>(1, GroupBytes / bs);
+  std::uint8_t line[MaxBlockSize + GroupBytes];
+  alignas(16) std::uint8_t windows[GroupBytes];
+  std::uint8_t* f = feedback_.data();
+  for (std::int64_t done = 0; done < size;) {
+    const std::int64_t n = std::min(size - done, groupBlocks);
+    std::memcpy(line, f, static_cast<std::size_t>(bs));
+    std::memcpy(line + bs, source + done, static_cast<std::size_t>(n));
+    for (std::int64_t j = 0; j < n; ++j) std::memcpy(windows + j * bs, line + j, static_cast<std::size_t>(bs));
+    EncodeBlocks(windows, n);
+    std::memcpy(f, line + n, static_cast<std::size_t>(bs));
+    for (std::int64_t j = 0; j < n; ++j) dest[done + j] = static_cast<std::uint8_t>(line[bs + j] ^ windows[j * bs]);
+    std::memcpy(buffer_.data(), windows + (n - 1) * bs, static_cast<std::size_t>(bs));
+    done += n;
   }
 }
 
@@ -157,11 +195,10 @@ void TCipher::CodeOFB(const std::uint8_t* source, std::uint8_t* dest, std::int64
 
 void TCipher::CodeECB(std::uint8_t* data, std::int64_t size, bool encrypt) {
   const std::int64_t blocks = size / blockSize_;
-  if (encrypt) {
-    for (std::int64_t i = 0; i < blocks; ++i) EncodeBlock(data + i * blockSize_);
-  } else {
+  if (encrypt)
+    EncodeBlocks(data, blocks);
+  else
     DecodeBlocks(data, blocks);
-  }
   // A partial last block is coded with the key-stream block E(F), in both
   // directions alike. cmECB never changes F, so decryption from the same F
   // (every run starts from the initial vector) finds the same key stream and

@@ -108,35 +108,37 @@ void EncodeChained(const std::uint32_t* tables, const void* source, void* dest, 
   Order::Store(f, f0, f1);
 }
 
-// Decrypts N blocks in lockstep: each round's table lookups of one block do
-// not wait for another's, so the processor overlaps them.
-template <class Order, int N>
-void DecodeGroup(const std::uint32_t* tables, std::uint8_t* b) noexcept {
+// Encrypts or decrypts N blocks in lockstep: each round's table lookups of
+// one block do not wait for another's, so the processor overlaps them.
+// Decryption runs the P-array backwards.
+template <class Order, int N, bool Decrypt>
+void CryptGroup(const std::uint32_t* tables, std::uint8_t* b) noexcept {
   const std::uint32_t* p = tables + SBoxWords;
+  const auto key = [p](int i) { return Decrypt ? p[17 - i] : p[i]; };
   std::uint32_t l[N], r[N];
   for (int k = 0; k < N; ++k) {
     Order::Load(b + 8 * k, l[k], r[k]);
-    l[k] ^= p[17];
+    l[k] ^= key(0);
   }
 #pragma GCC unroll 8
-  for (int i = 16; i > 0; i -= 2) {
-    for (int k = 0; k < N; ++k) r[k] ^= Feistel(tables, l[k]) ^ p[i];
-    for (int k = 0; k < N; ++k) l[k] ^= Feistel(tables, r[k]) ^ p[i - 1];
+  for (int i = 1; i < 17; i += 2) {
+    for (int k = 0; k < N; ++k) r[k] ^= Feistel(tables, l[k]) ^ key(i);
+    for (int k = 0; k < N; ++k) l[k] ^= Feistel(tables, r[k]) ^ key(i + 1);
   }
-  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, r[k] ^ p[0], l[k]);
+  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, r[k] ^ key(17), l[k]);
 }
 
-template <class Order>
-void DecodeMany(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept {
+template <class Order, bool Decrypt>
+void CryptMany(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept {
   constexpr int Group = 4;
   auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) DecodeGroup<Order, Group>(tables, b);
-  for (; count > 0; --count, b += 8) DecodeGroup<Order, 1>(tables, b);
+  for (; count >= Group; count -= Group, b += 8 * Group) CryptGroup<Order, Group, Decrypt>(tables, b);
+  for (; count > 0; --count, b += 8) CryptGroup<Order, 1, Decrypt>(tables, b);
 }
 
 template <class Order>
 constexpr TCipher_Blowfish::TBlockRoutines RoutinesOf() noexcept {
-  return {EncodeOne<Order>, EncodeChained<Order>, DecodeMany<Order>};
+  return {EncodeOne<Order>, EncodeChained<Order>, CryptMany<Order, false>, CryptMany<Order, true>};
 }
 
 }  // namespace
@@ -148,6 +150,10 @@ TCipher_Blowfish::TBlockRoutines TCipher_Blowfish::routines_ = RoutinesOf<SwapIn
 void TCipher_Blowfish::EncodeBlock(void* block) { routines_.Encode(Tables(), block); }
 
 void TCipher_Blowfish::DecodeBlock(void* block) { routines_.Decode(Tables(), block, 1); }
+
+void TCipher_Blowfish::EncodeBlocks(void* blocks, std::int64_t count) {
+  routines_.EncodeMany(Tables(), blocks, count);
+}
 
 void TCipher_Blowfish::DecodeBlocks(void* blocks, std::int64_t count) { routines_.Decode(Tables(), blocks, count); }
 

@@ -104,6 +104,14 @@ void TCipher_Gost::DecodeBlock(void* block) {
   CryptGroup<DecodeOrder, 1>(Key().K, static_cast<std::uint8_t*>(block));
 }
 
+void TCipher_Gost::EncodeBlocks(void* blocks, std::int64_t count) {
+  constexpr int Group = 4;
+  const std::uint32_t* k = Key().K;
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  for (; count >= Group; count -= Group, b += 8 * Group) CryptGroup<EncodeOrder, Group>(k, b);
+  for (; count > 0; --count, b += 8) CryptGroup<EncodeOrder, 1>(k, b);
+}
+
 void TCipher_Gost::DecodeBlocks(void* blocks, std::int64_t count) {
   constexpr int Group = 4;
   const std::uint32_t* k = Key().K;

@@ -203,9 +203,13 @@ void TCipher_IDEA::EncodeBlock(void* block) { CryptOne(Key().Encode, block); }
 
 void TCipher_IDEA::DecodeBlock(void* block) { CryptOne(Key().Decode, block); }
 
-void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) {
+namespace {
+
+// Encryption and decryption differ in the key schedule only: groups of 16
+// and 8 blocks in vector registers where the build has SSE2, then groups of
+// four in general registers, then one by one.
+void CryptMany(const std::uint16_t* k, void* blocks, std::int64_t count) noexcept {
   constexpr int Group = 4;
-  const std::uint16_t* k = Key().Decode;
   auto* b = static_cast<std::uint8_t*>(blocks);
 #if defined(__SSE2__)
   for (; count >= 16; count -= 16, b += 8 * 16) sse2::Crypt<2>(k, b);
@@ -219,6 +223,12 @@ void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) {
   }
   for (; count > 0; --count, b += 8) CryptOne(k, b);
 }
+
+}  // namespace
+
+void TCipher_IDEA::EncodeBlocks(void* blocks, std::int64_t count) { CryptMany(Key().Encode, blocks, count); }
+
+void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) { CryptMany(Key().Decode, blocks, count); }
 
 // The chain from one block to the next stays in a register.
 void TCipher_IDEA::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,

@@ -31,6 +31,7 @@ class TCipher_IDEA : public TCipherFrame<TCipher_IDEA, TIDEAKey> {
 
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
+  void EncodeBlocks(void* blocks, std::int64_t count) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
   void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
 

@@ -134,17 +134,29 @@ void TCipher_Shark::EncodeBlock(void* block) { CryptOne(Encryption, Key().Encode
 
 void TCipher_Shark::DecodeBlock(void* block) { CryptOne(Decryption, Key().Decode, block); }
 
-void TCipher_Shark::DecodeBlocks(void* blocks, std::int64_t count) {
+namespace {
+
+// N blocks at a time in lockstep, the rest one by one.
+void CryptMany(const TRoundTables& t, const std::uint64_t* k, void* blocks, std::int64_t count) noexcept {
   constexpr int Group = 4;
-  const std::uint64_t* k = Key().Decode;
   auto* b = static_cast<std::uint8_t*>(blocks);
   for (; count >= Group; count -= Group, b += 8 * Group) {
     std::uint64_t x[Group];
     for (int i = 0; i < Group; ++i) x[i] = LoadLE64(b + 8 * i);
-    Crypt<Group>(Decryption, k, x);
+    Crypt<Group>(t, k, x);
     for (int i = 0; i < Group; ++i) StoreLE64(b + 8 * i, x[i]);
   }
-  for (; count > 0; --count, b += 8) CryptOne(Decryption, k, b);
+  for (; count > 0; --count, b += 8) CryptOne(t, k, b);
+}
+
+}  // namespace
+
+void TCipher_Shark::EncodeBlocks(void* blocks, std::int64_t count) {
+  CryptMany(Encryption, Key().Encode, blocks, count);
+}
+
+void TCipher_Shark::DecodeBlocks(void* blocks, std::int64_t count) {
+  CryptMany(Decryption, Key().Decode, blocks, count);
 }
 
 // The chain from one block to the next stays in a register.

@@ -115,6 +115,13 @@ void TCipher_Square::DecodeBlock(void* block) {
   CryptBlocks<1>(Decryption, Key().Decode, static_cast<std::uint8_t*>(block));
 }
 
+void TCipher_Square::EncodeBlocks(void* blocks, std::int64_t count) {
+  constexpr int Group = 2;
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  for (; count >= Group; count -= Group, b += 16 * Group) CryptBlocks<Group>(Encryption, Key().Encode, b);
+  for (; count > 0; --count, b += 16) CryptBlocks<1>(Encryption, Key().Encode, b);
+}
+
 void TCipher_Square::DecodeBlocks(void* blocks, std::int64_t count) {
   constexpr int Group = 2;
   auto* b = static_cast<std::uint8_t*>(blocks);

@@ -30,6 +30,7 @@ class TCipher_Square : public TCipherFrame<TCipher_Square, TSquareKey> {
 
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
+  void EncodeBlocks(void* blocks, std::int64_t count) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
   void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
 

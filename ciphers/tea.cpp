@@ -64,6 +64,55 @@ void EncodeOne(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noe
   StoreLE32(b + 4, z);
 }
 
+// Encrypts N blocks in lockstep, as DecodeGroup below decrypts them.
+template <class Cipher, int N>
+void EncodeGroup(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
+  std::uint32_t y[N], z[N];
+  for (int j = 0; j < N; ++j) {
+    y[j] = LoadLE32(b + 8 * j);
+    z[j] = LoadLE32(b + 8 * j + 4);
+  }
+  std::uint32_t sum = 0;
+  for (std::int32_t i = 0; i < rounds; ++i)
+    for (int j = 0; j < N; ++j) {
+      std::uint32_t s = sum;
+      Cipher::Forward(k, s, y[j], z[j]);
+      if (j == N - 1) sum = s;
+    }
+  for (int j = 0; j < N; ++j) {
+    StoreLE32(b + 8 * j, y[j]);
+    StoreLE32(b + 8 * j + 4, z[j]);
+  }
+}
+
+template <class Cipher>
+void EncodeMany(const std::uint32_t* k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
+  constexpr int Group = 8;
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  for (; count >= Group; count -= Group, b += 8 * Group) EncodeGroup<Cipher, Group>(k, rounds, b);
+  for (; count > 0; --count, b += 8) EncodeOne<Cipher>(k, rounds, b);
+}
+
+// The chained whole blocks of cmCTS and cmCBC with F held as two words.
+template <class Cipher>
+void EncodeChained(const std::uint32_t* k, std::int32_t rounds, const void* source, void* dest, std::int64_t count,
+                   void* feedback, bool doubleFeedback) noexcept {
+  const auto* s = static_cast<const std::uint8_t*>(source);
+  auto* d = static_cast<std::uint8_t*>(dest);
+  auto* f = static_cast<std::uint8_t*>(feedback);
+  std::uint32_t f0 = LoadLE32(f), f1 = LoadLE32(f + 4);
+  for (; count > 0; --count, s += 8, d += 8) {
+    std::uint32_t y = LoadLE32(s) ^ f0, z = LoadLE32(s + 4) ^ f1, sum = 0;
+    for (std::int32_t i = 0; i < rounds; ++i) Cipher::Forward(k, sum, y, z);
+    StoreLE32(d, y);
+    StoreLE32(d + 4, z);
+    f0 = doubleFeedback ? f0 ^ y : y;
+    f1 = doubleFeedback ? f1 ^ z : z;
+  }
+  StoreLE32(f, f0);
+  StoreLE32(f + 4, f1);
+}
+
 // Decrypts N blocks in lockstep: the cycles of one block form a single
 // dependency chain, so several independent chains keep the processor busy
 // (and the compiler can put the blocks side by side in vector registers).
@@ -107,8 +156,17 @@ void TCipher_TEA::EncodeBlock(void* block) {
 
 void TCipher_TEA::DecodeBlock(void* block) { DecodeMany<Tea>(Key().Words, rounds_, block, 1); }
 
+void TCipher_TEA::EncodeBlocks(void* blocks, std::int64_t count) {
+  EncodeMany<Tea>(Key().Words, rounds_, blocks, count);
+}
+
 void TCipher_TEA::DecodeBlocks(void* blocks, std::int64_t count) {
   DecodeMany<Tea>(Key().Words, rounds_, blocks, count);
+}
+
+void TCipher_TEA::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                              bool doubleFeedback) {
+  EncodeChained<Tea>(Key().Words, rounds_, source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_TEAN::EncodeBlock(void* block) {
@@ -117,8 +175,17 @@ void TCipher_TEAN::EncodeBlock(void* block) {
 
 void TCipher_TEAN::DecodeBlock(void* block) { DecodeMany<Tean>(Key().Words, rounds_, block, 1); }
 
+void TCipher_TEAN::EncodeBlocks(void* blocks, std::int64_t count) {
+  EncodeMany<Tean>(Key().Words, rounds_, blocks, count);
+}
+
 void TCipher_TEAN::DecodeBlocks(void* blocks, std::int64_t count) {
   DecodeMany<Tean>(Key().Words, rounds_, blocks, count);
+}
+
+void TCipher_TEAN::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
+                               bool doubleFeedback) {
+  EncodeChained<Tean>(Key().Words, rounds_, source, dest, count, feedback, doubleFeedback);
 }
 
 }  // namespace vexo

@@ -36,7 +36,9 @@ class TCipher_TEA : public TCipherFrame<TCipher_TEA, TTeaKey> {
 
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
+  void EncodeBlocks(void* blocks, std::int64_t count) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
+  void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
 
   // Cycles per block, each updating both halves; kept across Init calls.
   std::int32_t Rounds() const noexcept { return rounds_; }
@@ -67,7 +69,9 @@ class TCipher_TEAN : public TCipherFrame<TCipher_TEAN, TTeaKey, TCipher_TEA> {
 
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
+  void EncodeBlocks(void* blocks, std::int64_t count) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
+  void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
 };
 
 }  // namespace vexo

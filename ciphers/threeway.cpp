@@ -143,6 +143,18 @@ void TCipher_3Way::EncodeChain(const void* source, void* dest, std::int64_t coun
 
 void TCipher_3Way::DecodeBlock(void* block) { DecodeGroup<1>(Key(), static_cast<std::uint8_t*>(block)); }
 
+void TCipher_3Way::EncodeBlocks(void* blocks, std::int64_t count) {
+  constexpr int Group = 4;
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  for (; count >= Group; count -= Group, b += 12 * Group) {
+    Words a[Group];
+    for (int n = 0; n < Group; ++n) a[n] = Load(b + 12 * n);
+    CoreGroup<Group>(a, Key().EncodeKey, Key().EncodeConstants);
+    for (int n = 0; n < Group; ++n) Store(b + 12 * n, a[n]);
+  }
+  for (; count > 0; --count, b += 12) EncodeBlock(b);
+}
+
 void TCipher_3Way::DecodeBlocks(void* blocks, std::int64_t count) {
   constexpr int Group = 4;
   auto* b = static_cast<std::uint8_t*>(blocks);

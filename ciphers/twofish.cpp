@@ -264,6 +264,19 @@ void TCipher_Twofish::EncodeBlock(void* block) {
 
 void TCipher_Twofish::DecodeBlock(void* block) { TCipher_Twofish::DecodeBlocks(block, 1); }
 
+void TCipher_Twofish::EncodeBlocks(void* blocks, std::int64_t count) {
+  const TTwofishKey& key = Key();
+  auto* b = static_cast<std::uint8_t*>(blocks);
+  constexpr int Group = 2;
+  for (; count >= Group; count -= Group, b += 16 * Group) {
+    std::uint32_t r[Group][4];
+    Load(b, r);
+    EncryptWords(key, r);
+    Store(b, r);
+  }
+  if (count > 0) EncodeBlock(b);
+}
+
 void TCipher_Twofish::DecodeBlocks(void* blocks, std::int64_t count) {
   const TTwofishKey& key = Key();
   auto* b = static_cast<std::uint8_t*>(blocks);

@@ -26,7 +26,9 @@ const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
 
 void InitHashFramework() {
   ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
-  Sha1Blocks = ProcessorHasShaInstructions() ? Sha1BlocksWithShaInstructions : Sha1BlocksPortable;
+  const bool shaInstructions = ProcessorHasShaInstructions();
+  Sha1Blocks = shaInstructions ? Sha1BlocksWithShaInstructions : Sha1BlocksPortable;
+  Sha0Blocks = shaInstructions ? Sha0BlocksWithShaInstructions : Sha0BlocksPortable;
 
   auto& registry = HashRegistry();
   registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");

@@ -13,13 +13,16 @@ constexpr std::uint8_t KnownAnswerMD4[16] = {0x25, 0xea, 0xbf, 0xcc, 0x8c, 0xc9,
                                              0x2d, 0xcf, 0x7e, 0xbd, 0x7f, 0x87, 0x7c, 0x7c};
 
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
+// The majority of X, Y and Z. X is the register the step before produced:
+// written with the terms of Y and Z first, it is two operations from X.
+inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (y & z) | (x & (y | z)); }
 inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
 
 constexpr std::uint32_t K2 = 0x5A827999;  // 2^30 * sqrt(2)
 constexpr std::uint32_t K3 = 0x6ED9EBA1;  // 2^30 * sqrt(3)
 
-#define MD4_STEP(f, k, a, b, c, d, x, s) a = RotateLeft(a + f(b, c, d) + (x) + (k), s)
+// The word and the constant are added first, off the chain through B.
+#define MD4_STEP(f, k, a, b, c, d, x, s) a = RotateLeft(a + ((x) + (k)) + f(b, c, d), s)
 
 }  // namespace
 

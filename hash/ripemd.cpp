@@ -54,366 +54,350 @@ inline void LoadWords(std::uint32_t (&x)[16], const std::uint8_t* block) {
 }
 
 // The rounds below are printed by tools/gen_ripemd_steps.py from the
-// designers' word-order rule and shift tables.
+// designers' word-order rule and shift tables. Each runs one round of both
+// lines, their steps taken in turn: the two chains are independent, and
+// interleaved the processor works on both at once.
 
-__attribute__((always_inline)) inline void Left4Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines4Round1(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2,
+    const std::uint32_t* x) {
   RMD4(F1, KL0, a, b, c, d, x[0], 11);
+  RMD4(F4, KR0, a2, b2, c2, d2, x[5], 8);
   RMD4(F1, KL0, d, a, b, c, x[1], 14);
+  RMD4(F4, KR0, d2, a2, b2, c2, x[14], 9);
   RMD4(F1, KL0, c, d, a, b, x[2], 15);
+  RMD4(F4, KR0, c2, d2, a2, b2, x[7], 9);
   RMD4(F1, KL0, b, c, d, a, x[3], 12);
+  RMD4(F4, KR0, b2, c2, d2, a2, x[0], 11);
   RMD4(F1, KL0, a, b, c, d, x[4], 5);
+  RMD4(F4, KR0, a2, b2, c2, d2, x[9], 13);
   RMD4(F1, KL0, d, a, b, c, x[5], 8);
+  RMD4(F4, KR0, d2, a2, b2, c2, x[2], 15);
   RMD4(F1, KL0, c, d, a, b, x[6], 7);
+  RMD4(F4, KR0, c2, d2, a2, b2, x[11], 15);
   RMD4(F1, KL0, b, c, d, a, x[7], 9);
+  RMD4(F4, KR0, b2, c2, d2, a2, x[4], 5);
   RMD4(F1, KL0, a, b, c, d, x[8], 11);
+  RMD4(F4, KR0, a2, b2, c2, d2, x[13], 7);
   RMD4(F1, KL0, d, a, b, c, x[9], 13);
+  RMD4(F4, KR0, d2, a2, b2, c2, x[6], 7);
   RMD4(F1, KL0, c, d, a, b, x[10], 14);
+  RMD4(F4, KR0, c2, d2, a2, b2, x[15], 8);
   RMD4(F1, KL0, b, c, d, a, x[11], 15);
+  RMD4(F4, KR0, b2, c2, d2, a2, x[8], 11);
   RMD4(F1, KL0, a, b, c, d, x[12], 6);
+  RMD4(F4, KR0, a2, b2, c2, d2, x[1], 14);
   RMD4(F1, KL0, d, a, b, c, x[13], 7);
+  RMD4(F4, KR0, d2, a2, b2, c2, x[10], 14);
   RMD4(F1, KL0, c, d, a, b, x[14], 9);
+  RMD4(F4, KR0, c2, d2, a2, b2, x[3], 12);
   RMD4(F1, KL0, b, c, d, a, x[15], 8);
+  RMD4(F4, KR0, b2, c2, d2, a2, x[12], 6);
 }
 
-__attribute__((always_inline)) inline void Left4Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines4Round2(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2,
+    const std::uint32_t* x) {
   RMD4(F2, KL1, a, b, c, d, x[7], 7);
+  RMD4(F3, KR1, a2, b2, c2, d2, x[6], 9);
   RMD4(F2, KL1, d, a, b, c, x[4], 6);
+  RMD4(F3, KR1, d2, a2, b2, c2, x[11], 13);
   RMD4(F2, KL1, c, d, a, b, x[13], 8);
+  RMD4(F3, KR1, c2, d2, a2, b2, x[3], 15);
   RMD4(F2, KL1, b, c, d, a, x[1], 13);
+  RMD4(F3, KR1, b2, c2, d2, a2, x[7], 7);
   RMD4(F2, KL1, a, b, c, d, x[10], 11);
+  RMD4(F3, KR1, a2, b2, c2, d2, x[0], 12);
   RMD4(F2, KL1, d, a, b, c, x[6], 9);
+  RMD4(F3, KR1, d2, a2, b2, c2, x[13], 8);
   RMD4(F2, KL1, c, d, a, b, x[15], 7);
+  RMD4(F3, KR1, c2, d2, a2, b2, x[5], 9);
   RMD4(F2, KL1, b, c, d, a, x[3], 15);
+  RMD4(F3, KR1, b2, c2, d2, a2, x[10], 11);
   RMD4(F2, KL1, a, b, c, d, x[12], 7);
+  RMD4(F3, KR1, a2, b2, c2, d2, x[14], 7);
   RMD4(F2, KL1, d, a, b, c, x[0], 12);
+  RMD4(F3, KR1, d2, a2, b2, c2, x[15], 7);
   RMD4(F2, KL1, c, d, a, b, x[9], 15);
+  RMD4(F3, KR1, c2, d2, a2, b2, x[8], 12);
   RMD4(F2, KL1, b, c, d, a, x[5], 9);
+  RMD4(F3, KR1, b2, c2, d2, a2, x[12], 7);
   RMD4(F2, KL1, a, b, c, d, x[2], 11);
+  RMD4(F3, KR1, a2, b2, c2, d2, x[4], 6);
   RMD4(F2, KL1, d, a, b, c, x[14], 7);
+  RMD4(F3, KR1, d2, a2, b2, c2, x[9], 15);
   RMD4(F2, KL1, c, d, a, b, x[11], 13);
+  RMD4(F3, KR1, c2, d2, a2, b2, x[1], 13);
   RMD4(F2, KL1, b, c, d, a, x[8], 12);
+  RMD4(F3, KR1, b2, c2, d2, a2, x[2], 11);
 }
 
-__attribute__((always_inline)) inline void Left4Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines4Round3(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2,
+    const std::uint32_t* x) {
   RMD4(F3, KL2, a, b, c, d, x[3], 11);
+  RMD4(F2, KR2, a2, b2, c2, d2, x[15], 9);
   RMD4(F3, KL2, d, a, b, c, x[10], 13);
+  RMD4(F2, KR2, d2, a2, b2, c2, x[5], 7);
   RMD4(F3, KL2, c, d, a, b, x[14], 6);
+  RMD4(F2, KR2, c2, d2, a2, b2, x[1], 15);
   RMD4(F3, KL2, b, c, d, a, x[4], 7);
+  RMD4(F2, KR2, b2, c2, d2, a2, x[3], 11);
   RMD4(F3, KL2, a, b, c, d, x[9], 14);
+  RMD4(F2, KR2, a2, b2, c2, d2, x[7], 8);
   RMD4(F3, KL2, d, a, b, c, x[15], 9);
+  RMD4(F2, KR2, d2, a2, b2, c2, x[14], 6);
   RMD4(F3, KL2, c, d, a, b, x[8], 13);
+  RMD4(F2, KR2, c2, d2, a2, b2, x[6], 6);
   RMD4(F3, KL2, b, c, d, a, x[1], 15);
+  RMD4(F2, KR2, b2, c2, d2, a2, x[9], 14);
   RMD4(F3, KL2, a, b, c, d, x[2], 14);
+  RMD4(F2, KR2, a2, b2, c2, d2, x[11], 12);
   RMD4(F3, KL2, d, a, b, c, x[7], 8);
+  RMD4(F2, KR2, d2, a2, b2, c2, x[8], 13);
   RMD4(F3, KL2, c, d, a, b, x[0], 13);
+  RMD4(F2, KR2, c2, d2, a2, b2, x[12], 5);
   RMD4(F3, KL2, b, c, d, a, x[6], 6);
+  RMD4(F2, KR2, b2, c2, d2, a2, x[2], 14);
   RMD4(F3, KL2, a, b, c, d, x[13], 5);
+  RMD4(F2, KR2, a2, b2, c2, d2, x[10], 13);
   RMD4(F3, KL2, d, a, b, c, x[11], 12);
+  RMD4(F2, KR2, d2, a2, b2, c2, x[0], 13);
   RMD4(F3, KL2, c, d, a, b, x[5], 7);
+  RMD4(F2, KR2, c2, d2, a2, b2, x[4], 7);
   RMD4(F3, KL2, b, c, d, a, x[12], 5);
+  RMD4(F2, KR2, b2, c2, d2, a2, x[13], 5);
 }
 
-__attribute__((always_inline)) inline void Left4Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines4Round4(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2,
+    const std::uint32_t* x) {
   RMD4(F4, KL3, a, b, c, d, x[1], 11);
+  RMD4(F1, KR4, a2, b2, c2, d2, x[8], 15);
   RMD4(F4, KL3, d, a, b, c, x[9], 12);
+  RMD4(F1, KR4, d2, a2, b2, c2, x[6], 5);
   RMD4(F4, KL3, c, d, a, b, x[11], 14);
+  RMD4(F1, KR4, c2, d2, a2, b2, x[4], 8);
   RMD4(F4, KL3, b, c, d, a, x[10], 15);
+  RMD4(F1, KR4, b2, c2, d2, a2, x[1], 11);
   RMD4(F4, KL3, a, b, c, d, x[0], 14);
+  RMD4(F1, KR4, a2, b2, c2, d2, x[3], 14);
   RMD4(F4, KL3, d, a, b, c, x[8], 15);
+  RMD4(F1, KR4, d2, a2, b2, c2, x[11], 14);
   RMD4(F4, KL3, c, d, a, b, x[12], 9);
+  RMD4(F1, KR4, c2, d2, a2, b2, x[15], 6);
   RMD4(F4, KL3, b, c, d, a, x[4], 8);
+  RMD4(F1, KR4, b2, c2, d2, a2, x[0], 14);
   RMD4(F4, KL3, a, b, c, d, x[13], 9);
+  RMD4(F1, KR4, a2, b2, c2, d2, x[5], 6);
   RMD4(F4, KL3, d, a, b, c, x[3], 14);
+  RMD4(F1, KR4, d2, a2, b2, c2, x[12], 9);
   RMD4(F4, KL3, c, d, a, b, x[7], 5);
+  RMD4(F1, KR4, c2, d2, a2, b2, x[2], 12);
   RMD4(F4, KL3, b, c, d, a, x[15], 6);
+  RMD4(F1, KR4, b2, c2, d2, a2, x[13], 9);
   RMD4(F4, KL3, a, b, c, d, x[14], 8);
+  RMD4(F1, KR4, a2, b2, c2, d2, x[9], 12);
   RMD4(F4, KL3, d, a, b, c, x[5], 6);
+  RMD4(F1, KR4, d2, a2, b2, c2, x[7], 5);
   RMD4(F4, KL3, c, d, a, b, x[6], 5);
+  RMD4(F1, KR4, c2, d2, a2, b2, x[10], 15);
   RMD4(F4, KL3, b, c, d, a, x[2], 12);
+  RMD4(F1, KR4, b2, c2, d2, a2, x[14], 8);
 }
 
-__attribute__((always_inline)) inline void Right4Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, const std::uint32_t* x) {
-  RMD4(F4, KR0, a, b, c, d, x[5], 8);
-  RMD4(F4, KR0, d, a, b, c, x[14], 9);
-  RMD4(F4, KR0, c, d, a, b, x[7], 9);
-  RMD4(F4, KR0, b, c, d, a, x[0], 11);
-  RMD4(F4, KR0, a, b, c, d, x[9], 13);
-  RMD4(F4, KR0, d, a, b, c, x[2], 15);
-  RMD4(F4, KR0, c, d, a, b, x[11], 15);
-  RMD4(F4, KR0, b, c, d, a, x[4], 5);
-  RMD4(F4, KR0, a, b, c, d, x[13], 7);
-  RMD4(F4, KR0, d, a, b, c, x[6], 7);
-  RMD4(F4, KR0, c, d, a, b, x[15], 8);
-  RMD4(F4, KR0, b, c, d, a, x[8], 11);
-  RMD4(F4, KR0, a, b, c, d, x[1], 14);
-  RMD4(F4, KR0, d, a, b, c, x[10], 14);
-  RMD4(F4, KR0, c, d, a, b, x[3], 12);
-  RMD4(F4, KR0, b, c, d, a, x[12], 6);
-}
-
-__attribute__((always_inline)) inline void Right4Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, const std::uint32_t* x) {
-  RMD4(F3, KR1, a, b, c, d, x[6], 9);
-  RMD4(F3, KR1, d, a, b, c, x[11], 13);
-  RMD4(F3, KR1, c, d, a, b, x[3], 15);
-  RMD4(F3, KR1, b, c, d, a, x[7], 7);
-  RMD4(F3, KR1, a, b, c, d, x[0], 12);
-  RMD4(F3, KR1, d, a, b, c, x[13], 8);
-  RMD4(F3, KR1, c, d, a, b, x[5], 9);
-  RMD4(F3, KR1, b, c, d, a, x[10], 11);
-  RMD4(F3, KR1, a, b, c, d, x[14], 7);
-  RMD4(F3, KR1, d, a, b, c, x[15], 7);
-  RMD4(F3, KR1, c, d, a, b, x[8], 12);
-  RMD4(F3, KR1, b, c, d, a, x[12], 7);
-  RMD4(F3, KR1, a, b, c, d, x[4], 6);
-  RMD4(F3, KR1, d, a, b, c, x[9], 15);
-  RMD4(F3, KR1, c, d, a, b, x[1], 13);
-  RMD4(F3, KR1, b, c, d, a, x[2], 11);
-}
-
-__attribute__((always_inline)) inline void Right4Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, const std::uint32_t* x) {
-  RMD4(F2, KR2, a, b, c, d, x[15], 9);
-  RMD4(F2, KR2, d, a, b, c, x[5], 7);
-  RMD4(F2, KR2, c, d, a, b, x[1], 15);
-  RMD4(F2, KR2, b, c, d, a, x[3], 11);
-  RMD4(F2, KR2, a, b, c, d, x[7], 8);
-  RMD4(F2, KR2, d, a, b, c, x[14], 6);
-  RMD4(F2, KR2, c, d, a, b, x[6], 6);
-  RMD4(F2, KR2, b, c, d, a, x[9], 14);
-  RMD4(F2, KR2, a, b, c, d, x[11], 12);
-  RMD4(F2, KR2, d, a, b, c, x[8], 13);
-  RMD4(F2, KR2, c, d, a, b, x[12], 5);
-  RMD4(F2, KR2, b, c, d, a, x[2], 14);
-  RMD4(F2, KR2, a, b, c, d, x[10], 13);
-  RMD4(F2, KR2, d, a, b, c, x[0], 13);
-  RMD4(F2, KR2, c, d, a, b, x[4], 7);
-  RMD4(F2, KR2, b, c, d, a, x[13], 5);
-}
-
-__attribute__((always_inline)) inline void Right4Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, const std::uint32_t* x) {
-  RMD4(F1, KR4, a, b, c, d, x[8], 15);
-  RMD4(F1, KR4, d, a, b, c, x[6], 5);
-  RMD4(F1, KR4, c, d, a, b, x[4], 8);
-  RMD4(F1, KR4, b, c, d, a, x[1], 11);
-  RMD4(F1, KR4, a, b, c, d, x[3], 14);
-  RMD4(F1, KR4, d, a, b, c, x[11], 14);
-  RMD4(F1, KR4, c, d, a, b, x[15], 6);
-  RMD4(F1, KR4, b, c, d, a, x[0], 14);
-  RMD4(F1, KR4, a, b, c, d, x[5], 6);
-  RMD4(F1, KR4, d, a, b, c, x[12], 9);
-  RMD4(F1, KR4, c, d, a, b, x[2], 12);
-  RMD4(F1, KR4, b, c, d, a, x[13], 9);
-  RMD4(F1, KR4, a, b, c, d, x[9], 12);
-  RMD4(F1, KR4, d, a, b, c, x[7], 5);
-  RMD4(F1, KR4, c, d, a, b, x[10], 15);
-  RMD4(F1, KR4, b, c, d, a, x[14], 8);
-}
-
-__attribute__((always_inline)) inline void Left5Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines5Round1(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2, std::uint32_t& e2,
+    const std::uint32_t* x) {
   RMD5(F1, KL0, a, b, c, d, e, x[0], 11);
+  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[5], 8);
   RMD5(F1, KL0, e, a, b, c, d, x[1], 14);
+  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[14], 9);
   RMD5(F1, KL0, d, e, a, b, c, x[2], 15);
+  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[7], 9);
   RMD5(F1, KL0, c, d, e, a, b, x[3], 12);
+  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[0], 11);
   RMD5(F1, KL0, b, c, d, e, a, x[4], 5);
+  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[9], 13);
   RMD5(F1, KL0, a, b, c, d, e, x[5], 8);
+  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[2], 15);
   RMD5(F1, KL0, e, a, b, c, d, x[6], 7);
+  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[11], 15);
   RMD5(F1, KL0, d, e, a, b, c, x[7], 9);
+  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[4], 5);
   RMD5(F1, KL0, c, d, e, a, b, x[8], 11);
+  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[13], 7);
   RMD5(F1, KL0, b, c, d, e, a, x[9], 13);
+  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[6], 7);
   RMD5(F1, KL0, a, b, c, d, e, x[10], 14);
+  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[15], 8);
   RMD5(F1, KL0, e, a, b, c, d, x[11], 15);
+  RMD5(F5, KR0, e2, a2, b2, c2, d2, x[8], 11);
   RMD5(F1, KL0, d, e, a, b, c, x[12], 6);
+  RMD5(F5, KR0, d2, e2, a2, b2, c2, x[1], 14);
   RMD5(F1, KL0, c, d, e, a, b, x[13], 7);
+  RMD5(F5, KR0, c2, d2, e2, a2, b2, x[10], 14);
   RMD5(F1, KL0, b, c, d, e, a, x[14], 9);
+  RMD5(F5, KR0, b2, c2, d2, e2, a2, x[3], 12);
   RMD5(F1, KL0, a, b, c, d, e, x[15], 8);
+  RMD5(F5, KR0, a2, b2, c2, d2, e2, x[12], 6);
 }
 
-__attribute__((always_inline)) inline void Left5Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines5Round2(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2, std::uint32_t& e2,
+    const std::uint32_t* x) {
   RMD5(F2, KL1, e, a, b, c, d, x[7], 7);
+  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[6], 9);
   RMD5(F2, KL1, d, e, a, b, c, x[4], 6);
+  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[11], 13);
   RMD5(F2, KL1, c, d, e, a, b, x[13], 8);
+  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[3], 15);
   RMD5(F2, KL1, b, c, d, e, a, x[1], 13);
+  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[7], 7);
   RMD5(F2, KL1, a, b, c, d, e, x[10], 11);
+  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[0], 12);
   RMD5(F2, KL1, e, a, b, c, d, x[6], 9);
+  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[13], 8);
   RMD5(F2, KL1, d, e, a, b, c, x[15], 7);
+  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[5], 9);
   RMD5(F2, KL1, c, d, e, a, b, x[3], 15);
+  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[10], 11);
   RMD5(F2, KL1, b, c, d, e, a, x[12], 7);
+  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[14], 7);
   RMD5(F2, KL1, a, b, c, d, e, x[0], 12);
+  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[15], 7);
   RMD5(F2, KL1, e, a, b, c, d, x[9], 15);
+  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[8], 12);
   RMD5(F2, KL1, d, e, a, b, c, x[5], 9);
+  RMD5(F4, KR1, d2, e2, a2, b2, c2, x[12], 7);
   RMD5(F2, KL1, c, d, e, a, b, x[2], 11);
+  RMD5(F4, KR1, c2, d2, e2, a2, b2, x[4], 6);
   RMD5(F2, KL1, b, c, d, e, a, x[14], 7);
+  RMD5(F4, KR1, b2, c2, d2, e2, a2, x[9], 15);
   RMD5(F2, KL1, a, b, c, d, e, x[11], 13);
+  RMD5(F4, KR1, a2, b2, c2, d2, e2, x[1], 13);
   RMD5(F2, KL1, e, a, b, c, d, x[8], 12);
+  RMD5(F4, KR1, e2, a2, b2, c2, d2, x[2], 11);
 }
 
-__attribute__((always_inline)) inline void Left5Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines5Round3(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2, std::uint32_t& e2,
+    const std::uint32_t* x) {
   RMD5(F3, KL2, d, e, a, b, c, x[3], 11);
+  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[15], 9);
   RMD5(F3, KL2, c, d, e, a, b, x[10], 13);
+  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[5], 7);
   RMD5(F3, KL2, b, c, d, e, a, x[14], 6);
+  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[1], 15);
   RMD5(F3, KL2, a, b, c, d, e, x[4], 7);
+  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[3], 11);
   RMD5(F3, KL2, e, a, b, c, d, x[9], 14);
+  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[7], 8);
   RMD5(F3, KL2, d, e, a, b, c, x[15], 9);
+  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[14], 6);
   RMD5(F3, KL2, c, d, e, a, b, x[8], 13);
+  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[6], 6);
   RMD5(F3, KL2, b, c, d, e, a, x[1], 15);
+  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[9], 14);
   RMD5(F3, KL2, a, b, c, d, e, x[2], 14);
+  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[11], 12);
   RMD5(F3, KL2, e, a, b, c, d, x[7], 8);
+  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[8], 13);
   RMD5(F3, KL2, d, e, a, b, c, x[0], 13);
+  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[12], 5);
   RMD5(F3, KL2, c, d, e, a, b, x[6], 6);
+  RMD5(F3, KR2, c2, d2, e2, a2, b2, x[2], 14);
   RMD5(F3, KL2, b, c, d, e, a, x[13], 5);
+  RMD5(F3, KR2, b2, c2, d2, e2, a2, x[10], 13);
   RMD5(F3, KL2, a, b, c, d, e, x[11], 12);
+  RMD5(F3, KR2, a2, b2, c2, d2, e2, x[0], 13);
   RMD5(F3, KL2, e, a, b, c, d, x[5], 7);
+  RMD5(F3, KR2, e2, a2, b2, c2, d2, x[4], 7);
   RMD5(F3, KL2, d, e, a, b, c, x[12], 5);
+  RMD5(F3, KR2, d2, e2, a2, b2, c2, x[13], 5);
 }
 
-__attribute__((always_inline)) inline void Left5Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines5Round4(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2, std::uint32_t& e2,
+    const std::uint32_t* x) {
   RMD5(F4, KL3, c, d, e, a, b, x[1], 11);
+  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[8], 15);
   RMD5(F4, KL3, b, c, d, e, a, x[9], 12);
+  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[6], 5);
   RMD5(F4, KL3, a, b, c, d, e, x[11], 14);
+  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[4], 8);
   RMD5(F4, KL3, e, a, b, c, d, x[10], 15);
+  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[1], 11);
   RMD5(F4, KL3, d, e, a, b, c, x[0], 14);
+  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[3], 14);
   RMD5(F4, KL3, c, d, e, a, b, x[8], 15);
+  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[11], 14);
   RMD5(F4, KL3, b, c, d, e, a, x[12], 9);
+  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[15], 6);
   RMD5(F4, KL3, a, b, c, d, e, x[4], 8);
+  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[0], 14);
   RMD5(F4, KL3, e, a, b, c, d, x[13], 9);
+  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[5], 6);
   RMD5(F4, KL3, d, e, a, b, c, x[3], 14);
+  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[12], 9);
   RMD5(F4, KL3, c, d, e, a, b, x[7], 5);
+  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[2], 12);
   RMD5(F4, KL3, b, c, d, e, a, x[15], 6);
+  RMD5(F2, KR3, b2, c2, d2, e2, a2, x[13], 9);
   RMD5(F4, KL3, a, b, c, d, e, x[14], 8);
+  RMD5(F2, KR3, a2, b2, c2, d2, e2, x[9], 12);
   RMD5(F4, KL3, e, a, b, c, d, x[5], 6);
+  RMD5(F2, KR3, e2, a2, b2, c2, d2, x[7], 5);
   RMD5(F4, KL3, d, e, a, b, c, x[6], 5);
+  RMD5(F2, KR3, d2, e2, a2, b2, c2, x[10], 15);
   RMD5(F4, KL3, c, d, e, a, b, x[2], 12);
+  RMD5(F2, KR3, c2, d2, e2, a2, b2, x[14], 8);
 }
 
-__attribute__((always_inline)) inline void Left5Round5(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                       std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
+__attribute__((always_inline)) inline void Lines5Round5(
+    std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+    std::uint32_t& a2, std::uint32_t& b2, std::uint32_t& c2, std::uint32_t& d2, std::uint32_t& e2,
+    const std::uint32_t* x) {
   RMD5(F5, KL4, b, c, d, e, a, x[4], 9);
+  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[12], 8);
   RMD5(F5, KL4, a, b, c, d, e, x[0], 15);
+  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[15], 5);
   RMD5(F5, KL4, e, a, b, c, d, x[5], 5);
+  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[10], 12);
   RMD5(F5, KL4, d, e, a, b, c, x[9], 11);
+  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[4], 9);
   RMD5(F5, KL4, c, d, e, a, b, x[7], 6);
+  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[1], 12);
   RMD5(F5, KL4, b, c, d, e, a, x[12], 8);
+  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[5], 5);
   RMD5(F5, KL4, a, b, c, d, e, x[2], 13);
+  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[8], 14);
   RMD5(F5, KL4, e, a, b, c, d, x[10], 12);
+  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[7], 6);
   RMD5(F5, KL4, d, e, a, b, c, x[14], 5);
+  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[6], 8);
   RMD5(F5, KL4, c, d, e, a, b, x[1], 12);
+  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[2], 13);
   RMD5(F5, KL4, b, c, d, e, a, x[3], 13);
+  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[13], 6);
   RMD5(F5, KL4, a, b, c, d, e, x[8], 14);
+  RMD5(F1, KR4, a2, b2, c2, d2, e2, x[14], 5);
   RMD5(F5, KL4, e, a, b, c, d, x[11], 11);
+  RMD5(F1, KR4, e2, a2, b2, c2, d2, x[0], 15);
   RMD5(F5, KL4, d, e, a, b, c, x[6], 8);
+  RMD5(F1, KR4, d2, e2, a2, b2, c2, x[3], 13);
   RMD5(F5, KL4, c, d, e, a, b, x[15], 5);
+  RMD5(F1, KR4, c2, d2, e2, a2, b2, x[9], 11);
   RMD5(F5, KL4, b, c, d, e, a, x[13], 6);
-}
-
-__attribute__((always_inline)) inline void Right5Round1(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
-  RMD5(F5, KR0, a, b, c, d, e, x[5], 8);
-  RMD5(F5, KR0, e, a, b, c, d, x[14], 9);
-  RMD5(F5, KR0, d, e, a, b, c, x[7], 9);
-  RMD5(F5, KR0, c, d, e, a, b, x[0], 11);
-  RMD5(F5, KR0, b, c, d, e, a, x[9], 13);
-  RMD5(F5, KR0, a, b, c, d, e, x[2], 15);
-  RMD5(F5, KR0, e, a, b, c, d, x[11], 15);
-  RMD5(F5, KR0, d, e, a, b, c, x[4], 5);
-  RMD5(F5, KR0, c, d, e, a, b, x[13], 7);
-  RMD5(F5, KR0, b, c, d, e, a, x[6], 7);
-  RMD5(F5, KR0, a, b, c, d, e, x[15], 8);
-  RMD5(F5, KR0, e, a, b, c, d, x[8], 11);
-  RMD5(F5, KR0, d, e, a, b, c, x[1], 14);
-  RMD5(F5, KR0, c, d, e, a, b, x[10], 14);
-  RMD5(F5, KR0, b, c, d, e, a, x[3], 12);
-  RMD5(F5, KR0, a, b, c, d, e, x[12], 6);
-}
-
-__attribute__((always_inline)) inline void Right5Round2(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
-  RMD5(F4, KR1, e, a, b, c, d, x[6], 9);
-  RMD5(F4, KR1, d, e, a, b, c, x[11], 13);
-  RMD5(F4, KR1, c, d, e, a, b, x[3], 15);
-  RMD5(F4, KR1, b, c, d, e, a, x[7], 7);
-  RMD5(F4, KR1, a, b, c, d, e, x[0], 12);
-  RMD5(F4, KR1, e, a, b, c, d, x[13], 8);
-  RMD5(F4, KR1, d, e, a, b, c, x[5], 9);
-  RMD5(F4, KR1, c, d, e, a, b, x[10], 11);
-  RMD5(F4, KR1, b, c, d, e, a, x[14], 7);
-  RMD5(F4, KR1, a, b, c, d, e, x[15], 7);
-  RMD5(F4, KR1, e, a, b, c, d, x[8], 12);
-  RMD5(F4, KR1, d, e, a, b, c, x[12], 7);
-  RMD5(F4, KR1, c, d, e, a, b, x[4], 6);
-  RMD5(F4, KR1, b, c, d, e, a, x[9], 15);
-  RMD5(F4, KR1, a, b, c, d, e, x[1], 13);
-  RMD5(F4, KR1, e, a, b, c, d, x[2], 11);
-}
-
-__attribute__((always_inline)) inline void Right5Round3(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
-  RMD5(F3, KR2, d, e, a, b, c, x[15], 9);
-  RMD5(F3, KR2, c, d, e, a, b, x[5], 7);
-  RMD5(F3, KR2, b, c, d, e, a, x[1], 15);
-  RMD5(F3, KR2, a, b, c, d, e, x[3], 11);
-  RMD5(F3, KR2, e, a, b, c, d, x[7], 8);
-  RMD5(F3, KR2, d, e, a, b, c, x[14], 6);
-  RMD5(F3, KR2, c, d, e, a, b, x[6], 6);
-  RMD5(F3, KR2, b, c, d, e, a, x[9], 14);
-  RMD5(F3, KR2, a, b, c, d, e, x[11], 12);
-  RMD5(F3, KR2, e, a, b, c, d, x[8], 13);
-  RMD5(F3, KR2, d, e, a, b, c, x[12], 5);
-  RMD5(F3, KR2, c, d, e, a, b, x[2], 14);
-  RMD5(F3, KR2, b, c, d, e, a, x[10], 13);
-  RMD5(F3, KR2, a, b, c, d, e, x[0], 13);
-  RMD5(F3, KR2, e, a, b, c, d, x[4], 7);
-  RMD5(F3, KR2, d, e, a, b, c, x[13], 5);
-}
-
-__attribute__((always_inline)) inline void Right5Round4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
-  RMD5(F2, KR3, c, d, e, a, b, x[8], 15);
-  RMD5(F2, KR3, b, c, d, e, a, x[6], 5);
-  RMD5(F2, KR3, a, b, c, d, e, x[4], 8);
-  RMD5(F2, KR3, e, a, b, c, d, x[1], 11);
-  RMD5(F2, KR3, d, e, a, b, c, x[3], 14);
-  RMD5(F2, KR3, c, d, e, a, b, x[11], 14);
-  RMD5(F2, KR3, b, c, d, e, a, x[15], 6);
-  RMD5(F2, KR3, a, b, c, d, e, x[0], 14);
-  RMD5(F2, KR3, e, a, b, c, d, x[5], 6);
-  RMD5(F2, KR3, d, e, a, b, c, x[12], 9);
-  RMD5(F2, KR3, c, d, e, a, b, x[2], 12);
-  RMD5(F2, KR3, b, c, d, e, a, x[13], 9);
-  RMD5(F2, KR3, a, b, c, d, e, x[9], 12);
-  RMD5(F2, KR3, e, a, b, c, d, x[7], 5);
-  RMD5(F2, KR3, d, e, a, b, c, x[10], 15);
-  RMD5(F2, KR3, c, d, e, a, b, x[14], 8);
-}
-
-__attribute__((always_inline)) inline void Right5Round5(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
-                                                        std::uint32_t& d, std::uint32_t& e, const std::uint32_t* x) {
-  RMD5(F1, KR4, b, c, d, e, a, x[12], 8);
-  RMD5(F1, KR4, a, b, c, d, e, x[15], 5);
-  RMD5(F1, KR4, e, a, b, c, d, x[10], 12);
-  RMD5(F1, KR4, d, e, a, b, c, x[4], 9);
-  RMD5(F1, KR4, c, d, e, a, b, x[1], 12);
-  RMD5(F1, KR4, b, c, d, e, a, x[5], 5);
-  RMD5(F1, KR4, a, b, c, d, e, x[8], 14);
-  RMD5(F1, KR4, e, a, b, c, d, x[7], 6);
-  RMD5(F1, KR4, d, e, a, b, c, x[6], 8);
-  RMD5(F1, KR4, c, d, e, a, b, x[2], 13);
-  RMD5(F1, KR4, b, c, d, e, a, x[13], 6);
-  RMD5(F1, KR4, a, b, c, d, e, x[14], 5);
-  RMD5(F1, KR4, e, a, b, c, d, x[0], 15);
-  RMD5(F1, KR4, d, e, a, b, c, x[3], 13);
-  RMD5(F1, KR4, c, d, e, a, b, x[9], 11);
-  RMD5(F1, KR4, b, c, d, e, a, x[11], 11);
+  RMD5(F1, KR4, b2, c2, d2, e2, a2, x[11], 11);
 }
 
 }  // namespace
@@ -461,14 +445,10 @@ __attribute__((always_inline)) inline void CompressRipeMD128(std::uint32_t* stat
   LoadWords(x, block);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   std::uint32_t a2 = a, b2 = b, c2 = c, d2 = d;
-  Left4Round1(a, b, c, d, x);
-  Right4Round1(a2, b2, c2, d2, x);
-  Left4Round2(a, b, c, d, x);
-  Right4Round2(a2, b2, c2, d2, x);
-  Left4Round3(a, b, c, d, x);
-  Right4Round3(a2, b2, c2, d2, x);
-  Left4Round4(a, b, c, d, x);
-  Right4Round4(a2, b2, c2, d2, x);
+  Lines4Round1(a, b, c, d, a2, b2, c2, d2, x);
+  Lines4Round2(a, b, c, d, a2, b2, c2, d2, x);
+  Lines4Round3(a, b, c, d, a2, b2, c2, d2, x);
+  Lines4Round4(a, b, c, d, a2, b2, c2, d2, x);
   const std::uint32_t t = state[1] + c + d2;
   state[1] = state[2] + d + a2;
   state[2] = state[3] + a + b2;
@@ -481,16 +461,11 @@ __attribute__((always_inline)) inline void CompressRipeMD160(std::uint32_t* stat
   LoadWords(x, block);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   std::uint32_t a2 = a, b2 = b, c2 = c, d2 = d, e2 = e;
-  Left5Round1(a, b, c, d, e, x);
-  Right5Round1(a2, b2, c2, d2, e2, x);
-  Left5Round2(a, b, c, d, e, x);
-  Right5Round2(a2, b2, c2, d2, e2, x);
-  Left5Round3(a, b, c, d, e, x);
-  Right5Round3(a2, b2, c2, d2, e2, x);
-  Left5Round4(a, b, c, d, e, x);
-  Right5Round4(a2, b2, c2, d2, e2, x);
-  Left5Round5(a, b, c, d, e, x);
-  Right5Round5(a2, b2, c2, d2, e2, x);
+  Lines5Round1(a, b, c, d, e, a2, b2, c2, d2, e2, x);
+  Lines5Round2(a, b, c, d, e, a2, b2, c2, d2, e2, x);
+  Lines5Round3(a, b, c, d, e, a2, b2, c2, d2, e2, x);
+  Lines5Round4(a, b, c, d, e, a2, b2, c2, d2, e2, x);
+  Lines5Round5(a, b, c, d, e, a2, b2, c2, d2, e2, x);
   const std::uint32_t t = state[1] + c + d2;
   state[1] = state[2] + d + e2;
   state[2] = state[3] + e + a2;
@@ -506,17 +481,13 @@ __attribute__((always_inline)) inline void CompressRipeMD256(std::uint32_t* stat
   LoadWords(x, block);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   std::uint32_t a2 = state[4], b2 = state[5], c2 = state[6], d2 = state[7];
-  Left4Round1(a, b, c, d, x);
-  Right4Round1(a2, b2, c2, d2, x);
+  Lines4Round1(a, b, c, d, a2, b2, c2, d2, x);
   std::swap(a, a2);
-  Left4Round2(a, b, c, d, x);
-  Right4Round2(a2, b2, c2, d2, x);
+  Lines4Round2(a, b, c, d, a2, b2, c2, d2, x);
   std::swap(b, b2);
-  Left4Round3(a, b, c, d, x);
-  Right4Round3(a2, b2, c2, d2, x);
+  Lines4Round3(a, b, c, d, a2, b2, c2, d2, x);
   std::swap(c, c2);
-  Left4Round4(a, b, c, d, x);
-  Right4Round4(a2, b2, c2, d2, x);
+  Lines4Round4(a, b, c, d, a2, b2, c2, d2, x);
   std::swap(d, d2);
   state[0] += a;
   state[1] += b;
@@ -533,20 +504,15 @@ __attribute__((always_inline)) inline void CompressRipeMD320(std::uint32_t* stat
   LoadWords(x, block);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
   std::uint32_t a2 = state[5], b2 = state[6], c2 = state[7], d2 = state[8], e2 = state[9];
-  Left5Round1(a, b, c, d, e, x);
-  Right5Round1(a2, b2, c2, d2, e2, x);
+  Lines5Round1(a, b, c, d, e, a2, b2, c2, d2, e2, x);
   std::swap(a, a2);
-  Left5Round2(a, b, c, d, e, x);
-  Right5Round2(a2, b2, c2, d2, e2, x);
+  Lines5Round2(a, b, c, d, e, a2, b2, c2, d2, e2, x);
   std::swap(b, b2);
-  Left5Round3(a, b, c, d, e, x);
-  Right5Round3(a2, b2, c2, d2, e2, x);
+  Lines5Round3(a, b, c, d, e, a2, b2, c2, d2, e2, x);
   std::swap(c, c2);
-  Left5Round4(a, b, c, d, e, x);
-  Right5Round4(a2, b2, c2, d2, e2, x);
+  Lines5Round4(a, b, c, d, e, a2, b2, c2, d2, e2, x);
   std::swap(d, d2);
-  Left5Round5(a, b, c, d, e, x);
-  Right5Round5(a2, b2, c2, d2, e2, x);
+  Lines5Round5(a, b, c, d, e, a2, b2, c2, d2, e2, x);
   std::swap(e, e2);
   state[0] += a;
   state[1] += b;

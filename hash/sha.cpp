@@ -144,6 +144,10 @@ void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
   for (; count > 0; --count, data += 64) CompressSHA(state, data, true);
 }
 
+void Sha0BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  for (; count > 0; --count, data += 64) CompressSHA(state, data, false);
+}
+
 #if VEXO_SHA_INSTRUCTIONS
 
 // Asked of the processor itself (CPUID): SHA in leaf 7, the SSE4.1 and
@@ -168,25 +172,41 @@ __attribute__((target("sha,sse4.1"))) inline __m128i LoadWords4(const std::uint8
 
 }  // namespace
 
+// The next four schedule words from the four groups before them (W0 the
+// oldest): W[t-16] ^ W[t-14] by the first schedule instruction, then W[t-8]
+// and W[t-3]. SHA-1's second schedule instruction adds the W[t-3] part and
+// the rotation. SHA (1993) has no rotation, so its W[t-3] part is formed with
+// plain vector operations: new words 0..2 take W3's words 1..3, and new word
+// 3 takes new word 0, which is complete by then.
+template <bool Rotate>
+__attribute__((target("sha,sse4.1"), always_inline)) inline __m128i NextWords(__m128i w0, __m128i w1, __m128i w2,
+                                                                               __m128i w3) {
+  const __m128i partial = _mm_xor_si128(_mm_sha1msg1_epu32(w0, w1), w2);
+  if constexpr (Rotate) return _mm_sha1msg2_epu32(partial, w3);
+  // Word 0 sits in the highest lane: shifting W3 up by one lane moves its
+  // words 1..3 into the places of the new words 0..2, with 0 for word 3.
+  const __m128i t = _mm_xor_si128(partial, _mm_slli_si128(w3, 4));
+  return _mm_xor_si128(t, _mm_srli_si128(t, 12));
+}
+
 // Four steps per round instruction. Group g uses the schedule words 4g..4g+3:
 // the first four groups take them from the block, every later group forms
-// them from the four groups before it (W[t-16] ^ W[t-14], ^ W[t-8], then the
-// W[t-3] part and the rotation).
-#define SHA1_NEXT_WORDS(w, w1, w2, w3) w = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w, w1), w2), w3)
+// them from the four groups before it.
 #define SHA1_GROUP(f, w)                                         \
   do {                                                           \
     const __m128i eWithWords = _mm_sha1nexte_epu32(previous, w); \
     previous = abcd;                                             \
     abcd = _mm_sha1rnds4_epu32(abcd, eWithWords, f);             \
   } while (0)
-#define SHA1_NEXT_GROUP(f, w, w1, w2, w3) \
-  do {                                    \
-    SHA1_NEXT_WORDS(w, w1, w2, w3);       \
-    SHA1_GROUP(f, w);                     \
+#define SHA1_NEXT_GROUP(f, w, w1, w2, w3)   \
+  do {                                      \
+    w = NextWords<Rotate>(w, w1, w2, w3); \
+    SHA1_GROUP(f, w);                       \
   } while (0)
 
-__attribute__((target("sha,sse4.1"))) void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data,
-                                                                         std::size_t count) noexcept {
+template <bool Rotate>
+__attribute__((target("sha,sse4.1"))) void ShaBlocksWithInstructions(std::uint32_t* state, const std::uint8_t* data,
+                                                                     std::size_t count) noexcept {
   __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
   __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
   for (; count > 0; --count, data += 64) {
@@ -225,6 +245,14 @@ __attribute__((target("sha,sse4.1"))) void Sha1BlocksWithShaInstructions(std::ui
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
 }
 
+void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  ShaBlocksWithInstructions<true>(state, data, count);
+}
+
+void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  ShaBlocksWithInstructions<false>(state, data, count);
+}
+
 #else
 
 bool ProcessorHasShaInstructions() noexcept { return false; }
@@ -233,18 +261,17 @@ void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* dat
   Sha1BlocksPortable(state, data, count);
 }
 
+void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
+  Sha0BlocksPortable(state, data, count);
+}
+
 #endif
 
 TSha1BlocksProc Sha1Blocks = Sha1BlocksPortable;
+TSha1BlocksProc Sha0Blocks = Sha0BlocksPortable;
 
-// SHA (1993) has no instruction support: its schedule lacks the rotation
-// that the schedule instructions apply.
 void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
-  if (UseRotation) {
-    Sha1Blocks(State, data, count);
-    return;
-  }
-  for (; count > 0; --count, data += BlockSize) CompressSHA(State, data, false);
+  (UseRotation ? Sha1Blocks : Sha0Blocks)(State, data, count);
 }
 
 void THash_SHA::Transform(const std::uint8_t* block) { TransformBlocks(block, 1); }

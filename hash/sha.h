@@ -22,16 +22,22 @@ extern TShaScheduleProc ShaSchedule;
 void ShaScheduleBSwap(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept;
 void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept;
 
-// Compresses Count consecutive 64-byte blocks of SHA-1 into State.
+// Compresses Count consecutive 64-byte blocks of SHA-1 (or SHA) into State.
 using TSha1BlocksProc = void (*)(std::uint32_t* state, const std::uint8_t* data, std::size_t count);
 
-// The SHA-1 block routine, chosen by InitHashFramework: the processor's SHA
-// instructions where it has them, else the schedule routine and the 80
-// steps. Both give identical results.
+// The block routines of SHA-1 and of SHA (1993), chosen by
+// InitHashFramework: the processor's SHA instructions where it has them,
+// else the schedule routine and the 80 steps. Both give identical results.
+// SHA's schedule has no rotation, which the instructions' second schedule
+// step applies; its instruction routine forms the schedule with plain vector
+// operations and feeds the same round instructions.
 extern TSha1BlocksProc Sha1Blocks;
+extern TSha1BlocksProc Sha0Blocks;
 void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
+void Sha0BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
 // Only to be called where ProcessorHasShaInstructions() is true.
 void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
+void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
 bool ProcessorHasShaInstructions() noexcept;
 
 // Derives from THash_RipeMD160 for its digest size of 20 only.

@@ -111,6 +111,32 @@ class THexDecoder : public TTextDecoder {
   }
   bool Accepted() const override { return accepted_; }
 
+  // One pass while the text is pairs of digits, which are accepted and hold
+  // no prefix mark; only the rest from the first other character on gets the
+  // first pass. A prefix mark there drops what was decoded before it.
+  void DecodeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) override {
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    {
+      TAppender put(out, size / 2);
+      i = WholeBytes(text, 0, size, put);
+    }
+    scanned_ = static_cast<std::int64_t>(i);
+    Scan(text + i, size - i);
+    if (requireAccepted && !accepted_) {
+      out.resize(start);
+      return;
+    }
+    if (mark_ >= 0) {
+      out.resize(start);
+      Decode(text, size, out);
+    } else {
+      decoded_ = static_cast<std::int64_t>(i);
+      Decode(text + i, size - i, out);
+    }
+    Finish(out);
+  }
+
   void Decode(const char* text, std::size_t size, std::string& out) override {
     std::size_t i = 0;
     if (decoded_ <= mark_) i = static_cast<std::size_t>(std::min<std::int64_t>(mark_ + 1 - decoded_, static_cast<std::int64_t>(size)));
@@ -173,6 +199,31 @@ class TBase64Decoder : public TTextDecoder {
     digits_ += digits;
   }
   bool Accepted() const override { return accepted_; }
+
+  // One pass over the groups of four digits at the text's start: they are
+  // accepted, and while digits follow, R stays at three bytes or more, so
+  // they decode as the second pass would decode them. Only the rest, from
+  // the first other character on, gets the first pass (its digits complete
+  // the count R starts from) and the general decoding.
+  void DecodeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) override {
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    {
+      TAppender put(out, size / 4 * 3);
+      remaining_ = static_cast<std::int64_t>(size / 4 * 3);
+      i = WholeGroups(text, 0, size, put);
+    }
+    Scan(text + i, size - i);
+    if (requireAccepted && !accepted_) {
+      out.resize(start);
+      return;
+    }
+    const auto groups = static_cast<std::int64_t>(i / 4);
+    digits_ += 4 * groups;
+    remaining_ = 3 * ((digits_ + 3) / 4) - 3 * groups;
+    Decode(text + i, size - i, out);
+    Finish(out);
+  }
 
   void Decode(const char* text, std::size_t size, std::string& out) override {
     StartCount();
@@ -357,14 +408,19 @@ class TUUDecoder : public TTextDecoder {
 };
 
 std::string DecodeWhole(TTextDecoder& decoder, const char* text, std::size_t size) {
-  decoder.Scan(text, size);
   std::string out;
-  decoder.Decode(text, size, out);
-  decoder.Finish(out);
+  decoder.DecodeText(text, size, out, false);
   return out;
 }
 
 }  // namespace
+
+void TTextDecoder::DecodeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) {
+  Scan(text, size);
+  if (requireAccepted && !Accepted()) return;
+  Decode(text, size, out);
+  Finish(out);
+}
 
 // ---- TStringFormat: the copy format
 
@@ -592,8 +648,13 @@ std::string TextToBinary(const char* value, std::int64_t size, std::int32_t form
   size = SizeUpToZero(value, size);
   if (size == 0) return {};
   const TStringFormat& c = RequireStringFormat(format);
-  if (!c.Accepts(value, size, true)) throw InvalidTextError(c);
-  return c.FromText(value, size);
+  // The test of the text and its decoding in one go: the decoders test the
+  // text as they read it.
+  const auto decoder = c.NewDecoder();
+  std::string out;
+  decoder->DecodeText(value, static_cast<std::size_t>(size), out, true);
+  if (!decoder->Accepted()) throw InvalidTextError(c);
+  return out;
 }
 
 }  // namespace vexo

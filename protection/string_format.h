@@ -41,6 +41,11 @@ class TTextDecoder {
   virtual void Decode(const char* text, std::size_t size, std::string& out) = 0;
   // Appends the bytes of a last group that the text left unfinished.
   virtual void Finish(std::string&) {}
+  // Both passes over a text held whole: the bytes that Scan, Decode and
+  // Finish give, appended to Out. With RequireAccepted nothing is decoded
+  // when the text is not accepted (Accepted() then says so). A decoder may
+  // do it in one pass where the text lets it.
+  virtual void DecodeText(const char* text, std::size_t size, std::string& out, bool requireAccepted);
 };
 
 // Position of every byte value in an alphabet, -1 for the bytes that are not

@@ -7,6 +7,7 @@ packages=(
   build-essential clang-14 cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcrypto++-dev libbotan-2-dev libmhash-dev librhash-dev zlib1g-dev
+  nettle-dev libgcrypt20-dev libtomcrypt-dev rhash bc
   qt6-base-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool xclip
   dpkg-dev file groff-base man-db desktop-file-utils
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the round functions of the RIPEMD lines in hash/ripemd.cpp.
 
-Each round is sixteen steps written out. The message-word orders follow the
+Each round is sixteen steps of each line written out, the two lines' steps
+interleaved. The message-word orders follow the
 designers' rule: the left line uses rho^j in round j, the right line
 rho^j(pi(i)) with pi(i) = 9i + 5 mod 16. The shift amounts are the designers'
 published tables. Each step names its registers as the reference description
@@ -38,32 +39,45 @@ def order(round_index, right):
     return words
 
 
-def round_function(registers, round_index, right):
-    rounds = registers  # four registers: four rounds; five: five
-    f = rounds - round_index if right else round_index + 1
-    side = 'Right' if right else 'Left'
+def steps(registers, round_index, right, names):
+    """The sixteen step lines of one round of one line, on register names Names."""
+    f = registers - round_index if right else round_index + 1
+    side = 'R' if right else 'L'
     # The four-round members end their right line with the constant 0, as
     # the five-round members do: KR4.
-    constant = 'K{}{}'.format(side[0], 4 if right and round_index == rounds - 1 else round_index)
+    constant = 'K{}{}'.format(side, 4 if right and round_index == registers - 1 else round_index)
     shifts = (SHIFT_RIGHT if right else SHIFT_LEFT)[round_index]
-    names = ['a', 'b', 'c', 'd', 'e'][:registers]
-    params = ', '.join('std::uint32_t& ' + n for n in names)
-    lines = ['__attribute__((always_inline)) inline void {}{}Round{}({}, const std::uint32_t* x) {{'.format(
-        side, registers, round_index + 1, params)]
+    lines = []
     for i, w in enumerate(order(round_index, right)):
         k = 16 * round_index + i
         regs = [names[(j - k) % registers] for j in range(registers)]
         lines.append('  RMD{}(F{}, {}, {}, x[{}], {});'.format(registers, f, constant, ', '.join(regs), w, shifts[i]))
+    return lines
+
+
+def round_function(registers, round_index):
+    """One round of both lines, their steps interleaved one by one: the two
+    chains are independent, so the processor overlaps them."""
+    left = ['a', 'b', 'c', 'd', 'e'][:registers]
+    right = [n + '2' for n in left]
+    head = '__attribute__((always_inline)) inline void Lines{}Round{}('.format(registers, round_index + 1)
+    indent = ' ' * 4
+    lines = [head,
+             indent + ', '.join('std::uint32_t& ' + n for n in left) + ',',
+             indent + ', '.join('std::uint32_t& ' + n for n in right) + ',',
+             indent + 'const std::uint32_t* x) {']
+    for l, r in zip(steps(registers, round_index, False, left), steps(registers, round_index, True, right)):
+        lines.append(l)
+        lines.append(r)
     lines.append('}')
     return '\n'.join(lines)
 
 
 def main():
     for registers in (4, 5):
-        for right in (False, True):
-            for j in range(registers):
-                print(round_function(registers, j, right))
-                print()
+        for j in range(registers):
+            print(round_function(registers, j))
+            print()
 
 
 if __name__ == '__main__':

@@ -2,7 +2,7 @@
 // sizes, against the rules all ciphers share: the known answer recomputed by
 // its procedure, the published vectors of its data file, the eight modes in
 // both directions at lengths around the block size and the chunk size, the
-// grouped decoding and chained encoding hooks, the wipe and the key sizes.
+// grouped and chained hooks, the wipe and the key sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,23 +228,38 @@ TEST_P(CipherConformance, ProcessBufferRunsRestoreTheBuffer) {
   }
 }
 
-// The grouped decoding is Count calls of DecodeBlock, also across the modes'
-// group size and unaligned, and DecodeBlock undoes EncodeBlock.
-TEST_P(CipherConformance, DecodeBlocksIsDecodeBlockOneByOne) {
+// The grouped hooks are Count calls of EncodeBlock or DecodeBlock, also
+// across the modes' group size and unaligned, and DecodeBlock undoes
+// EncodeBlock.
+TEST_P(CipherConformance, GroupedHooksAreSingleBlocksOneByOne) {
   TRef<TCipher> cipher = Keyed();
   const std::size_t group = static_cast<std::size_t>(TCipher::MaxBlockSize) / BS();
-  for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, group - 1, group, group + 1, 3 * group + 2}) {
+  for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{9}, group - 1,
+                            group, group + 1, 3 * group + 2}) {
     SCOPED_TRACE(std::to_string(count) + " blocks");
     const Bytes data = RandomBytes(random_, count * BS() + 1);
-    Bytes grouped = data, single = data;
+    const auto blocks = static_cast<std::int64_t>(count);
     // A cipher with running state (SCOP) starts each run from the same state.
+    const auto oneByOne = [&](Bytes& bytes, bool encode) {
+      cipher->Reset();
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* block = bytes.data() + 1 + i * BS();
+        encode ? cipher->EncodeBlock(block) : cipher->DecodeBlock(block);
+      }
+    };
+    Bytes grouped = data, single = data;
     cipher->Reset();
-    cipher->DecodeBlocks(grouped.data() + 1, static_cast<std::int64_t>(count));
+    cipher->EncodeBlocks(grouped.data() + 1, blocks);
+    oneByOne(single, true);
+    EXPECT_EQ(grouped, single) << "EncodeBlocks";
+
+    grouped = data;
+    single = data;
     cipher->Reset();
-    for (std::size_t i = 0; i < count; ++i) cipher->DecodeBlock(single.data() + 1 + i * BS());
-    EXPECT_EQ(grouped, single);
-    cipher->Reset();
-    for (std::size_t i = 0; i < count; ++i) cipher->EncodeBlock(single.data() + 1 + i * BS());
+    cipher->DecodeBlocks(grouped.data() + 1, blocks);
+    oneByOne(single, false);
+    EXPECT_EQ(grouped, single) << "DecodeBlocks";
+    oneByOne(single, true);
     EXPECT_EQ(single, data);
   }
 }

@@ -4,10 +4,10 @@
 // two rounds of a keyed byte xor, a keyed byte substitution, a keyed byte
 // permutation and a running xor that carries each byte into all later ones.
 //
-// Like a real cipher it overrides the grouped decoding (stage by stage over
-// all blocks of the group, not block by block) and the chained encoding (the
-// feedback register kept in a local copy), so the modes meet both hooks at
-// every block size.
+// Like a real cipher it overrides the grouped encoding and decoding (stage
+// by stage over all blocks of the group, not block by block) and the chained
+// encoding (the feedback register kept in a local copy), so the modes meet
+// every hook at every block size.
 #pragma once
 
 #include <array>
@@ -74,7 +74,10 @@ class TCipher_Test : public TCipherFrame<TCipher_Test<BS>, TTestCipherKey<BS>> {
 
   using Frame::Frame;
 
-  void EncodeBlock(void* block) override { Encode(this->Key(), static_cast<std::uint8_t*>(block)); }
+  void EncodeBlock(void* block) override { EncodeGroup(this->Key(), static_cast<std::uint8_t*>(block), 1); }
+  void EncodeBlocks(void* blocks, std::int64_t count) override {
+    EncodeGroup(this->Key(), static_cast<std::uint8_t*>(blocks), count);
+  }
   void DecodeBlock(void* block) override { DecodeGroup(this->Key(), static_cast<std::uint8_t*>(block), 1); }
   void DecodeBlocks(void* blocks, std::int64_t count) override {
     DecodeGroup(this->Key(), static_cast<std::uint8_t*>(blocks), count);
@@ -89,7 +92,7 @@ class TCipher_Test : public TCipherFrame<TCipher_Test<BS>, TTestCipherKey<BS>> {
     for (std::int64_t b = 0; b < count; ++b, src += BS, dst += BS) {
       std::uint8_t c[BS];
       for (int i = 0; i < BS; ++i) c[i] = src[i] ^ f[i];
-      Encode(this->Key(), c);
+      EncodeGroup(this->Key(), c, 1);
       std::memcpy(dst, c, BS);
       for (int i = 0; i < BS; ++i) f[i] = doubleFeedback ? f[i] ^ c[i] : c[i];
     }
@@ -124,16 +127,26 @@ class TCipher_Test : public TCipherFrame<TCipher_Test<BS>, TTestCipherKey<BS>> {
     for (int i = n - 1; i > 0; --i) std::swap(p[i], p[next() % static_cast<std::uint64_t>(i + 1)]);
   }
 
-  static void Encode(const TKey& k, std::uint8_t* x) {
+  // Every stage of a round runs over all blocks of the group before the next.
+  static void EncodeGroup(const TKey& k, std::uint8_t* blocks, std::int64_t count) {
+    const auto each = [&](auto stage) {
+      for (std::int64_t b = 0; b < count; ++b) stage(blocks + b * BS);
+    };
     for (int r = 0; r < TKey::Rounds; ++r) {
-      std::uint8_t t[BS];
-      for (int i = 0; i < BS; ++i) t[i] = k.Sbox[x[i] ^ k.Mask[r][i]];
-      for (int i = 0; i < BS; ++i) x[i] = t[k.Order[i]];
-      for (int i = 1; i < BS; ++i) x[i] ^= x[i - 1];
+      each([&k, r](std::uint8_t* x) {
+        for (int i = 0; i < BS; ++i) x[i] = k.Sbox[x[i] ^ k.Mask[r][i]];
+      });
+      each([&k](std::uint8_t* x) {
+        std::uint8_t t[BS];
+        for (int i = 0; i < BS; ++i) t[i] = x[k.Order[i]];
+        std::memcpy(x, t, BS);
+      });
+      each([](std::uint8_t* x) {
+        for (int i = 1; i < BS; ++i) x[i] ^= x[i - 1];
+      });
     }
   }
 
-  // Every stage of a round runs over all blocks of the group before the next.
   static void DecodeGroup(const TKey& k, std::uint8_t* blocks, std::int64_t count) {
     const auto each = [&](auto stage) {
       for (std::int64_t b = 0; b < count; ++b) stage(blocks + b * BS);

@@ -28,26 +28,63 @@ const TClassGetter AllClasses[] = {&THash_MD4::StaticClass,       &THash_MD5::St
                                    &THash_RipeMD256::StaticClass, &THash_RipeMD320::StaticClass,
                                    &THash_SHA::StaticClass,       &THash_SHA1::StaticClass};
 
-// Every schedule and SHA-1 block routine gives the published digests, also
-// over many blocks and from unaligned memory.
+// The SHA and SHA-1 block routines, portable and with the SHA instructions
+// where the processor has them.
+struct TShaRoutines {
+  TSha1BlocksProc Sha1, Sha0;
+};
+std::vector<TShaRoutines> ShaRoutines() {
+  std::vector<TShaRoutines> routines = {{&Sha1BlocksPortable, &Sha0BlocksPortable}};
+  if (ProcessorHasShaInstructions()) routines.push_back({&Sha1BlocksWithShaInstructions, &Sha0BlocksWithShaInstructions});
+  return routines;
+}
+
+// Every schedule and block routine gives the published digests, also over
+// many blocks and from unaligned memory.
 TEST(MD4FamilyTest, EveryShaRoutineAgrees) {
   const TShaScheduleProc savedSchedule = ShaSchedule;
-  const TSha1BlocksProc savedBlocks = Sha1Blocks;
-  std::vector<TSha1BlocksProc> blockRoutines = {&Sha1BlocksPortable};
-  if (ProcessorHasShaInstructions()) blockRoutines.push_back(&Sha1BlocksWithShaInstructions);
+  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
   const std::string millionA = " " + std::string(1000000, 'a');
+  const std::string_view unaligned = std::string_view(millionA).substr(1);
   for (TShaScheduleProc schedule : {&ShaScheduleBSwap, &ShaScheduleXRX}) {
-    for (TSha1BlocksProc blocks : blockRoutines) {
+    for (const TShaRoutines& routines : ShaRoutines()) {
       ShaSchedule = schedule;
-      Sha1Blocks = blocks;
+      Sha1Blocks = routines.Sha1;
+      Sha0Blocks = routines.Sha0;
       EXPECT_EQ(HexDigestOf(THash_SHA::StaticClass(), "abc"), "0164b8a914cd2a5e74c4f7ff082c4d97f1edf880");
+      EXPECT_EQ(HexDigestOf(THash_SHA::StaticClass(), unaligned), "3232affa48628a26653b5aaa44541fd90d690603");
       EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), "abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
-      EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), std::string_view(millionA).substr(1)),
-                "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+      EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), unaligned), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
     }
   }
   ShaSchedule = savedSchedule;
-  Sha1Blocks = savedBlocks;
+  Sha1Blocks = saved.Sha1;
+  Sha0Blocks = saved.Sha0;
+}
+
+// The instruction routines and the portable ones agree on random data of
+// every length up to several blocks.
+TEST(MD4FamilyTest, ShaInstructionRoutinesMatchThePortableOnes) {
+  if (!ProcessorHasShaInstructions()) GTEST_SKIP() << "no SHA instructions on this processor";
+  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
+  const std::vector<TShaRoutines> routines = ShaRoutines();
+  std::string data(700, '\0');
+  std::uint32_t seed = 20240611;
+  for (char& c : data) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (const THashClass* cls : {&THash_SHA::StaticClass(), &THash_SHA1::StaticClass()}) {
+    for (std::size_t size = 0; size <= data.size(); size += 13) {
+      const std::string_view piece(data.data(), size);
+      std::string digests[2];
+      for (int i = 0; i < 2; ++i) {
+        Sha1Blocks = routines[static_cast<std::size_t>(i)].Sha1;
+        Sha0Blocks = routines[static_cast<std::size_t>(i)].Sha0;
+        digests[i] = HexDigestOf(*cls, piece);
+      }
+      EXPECT_EQ(digests[0], digests[1]) << cls->Name << ", " << size << " bytes";
+    }
+  }
+  Sha1Blocks = saved.Sha1;
+  Sha0Blocks = saved.Sha0;
 }
 
 // Feeding in pieces, across every offset in the block, gives the digest of

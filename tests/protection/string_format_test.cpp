@@ -266,6 +266,42 @@ TEST_F(StringFormatTest, RandomDataRoundTripsWholeAndPiecewise) {
   }
 }
 
+// The whole-text decoding (one pass where the text lets it) gives what the
+// two passes give, on texts that mix a format's digits with the characters
+// its decoder skips, prefix marks, padding and bytes outside its alphabet,
+// and refuses exactly the texts the first pass refuses.
+TEST_F(StringFormatTest, OnePassDecodingAgreesWithTwoPasses) {
+  std::mt19937 random(16);
+  for (auto number : {Hex, HexLower, Mime}) {
+    const TStringFormat& format = *FindStringFormat(number);
+    SCOPED_TRACE(format.DisplayName());
+    const std::string extra = number == Mime ? "= \n\r$=,:A" : "X$x \n:-()";
+    for (int round = 0; round < 2000; ++round) {
+      std::string text = ToText(RandomBytes(random, random() % 40), number);
+      for (std::size_t k = random() % 4; k > 0; --k) {
+        const std::size_t at = random() % (text.size() + 1);
+        const char c = random() % 8 == 0 ? static_cast<char>(random() & 0xFF) : extra[random() % extra.size()];
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+      }
+      auto twoPasses = format.NewDecoder();
+      twoPasses->Scan(text.data(), text.size());
+      std::string expected;
+      twoPasses->Decode(text.data(), text.size(), expected);
+      twoPasses->Finish(expected);
+
+      auto onePass = format.NewDecoder();
+      std::string out;
+      onePass->DecodeText(text.data(), text.size(), out, false);
+      ASSERT_EQ(out, expected) << text;
+      ASSERT_EQ(onePass->Accepted(), twoPasses->Accepted()) << text;
+      if (twoPasses->Accepted())
+        ASSERT_EQ(ToBytes(text, number), expected) << text;
+      else
+        ASSERT_NE(ErrorOf([&] { ToBytes(text, number); }), "(no EStringFormat)") << text;
+    }
+  }
+}
+
 // Groups code on their own: pieces of whole groups concatenate to the text of the whole.
 TEST_F(StringFormatTest, WholeGroupPiecesConcatenate) {
   std::mt19937 random(3);
