@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -179,12 +181,142 @@ void Decrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexc
   Store(block, x);
 }
 
-// The blocks are independent, but one block's eight bytes with the table and
-// key pointers already fill the registers: decrypting two in lockstep spills
-// and runs slower than one after the other in a single call.
-void DecryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
+// Several blocks at once, two to a 128-bit register in their natural byte
+// order. The key layers, the pseudo-Hadamard transforms and the byte
+// permutations run sixteen bytes at a time; the table lookups cannot, so each
+// register's bytes go through the tables one by one from a copy on the stack,
+// several registers side by side so that their lookups overlap.
+namespace multi {
+
+using V = __m128i;
+
+// The bytes at 0, 3, 4, 7 of each block (xor in the first key layer, the
+// exponent table forwards) and the others (addition, the logarithm table).
+inline V XorLanes() noexcept { return _mm_set1_epi64x(static_cast<long long>(0xFF0000FFFF0000FFull)); }
+
+// A subkey in both halves of a register, split into its bytes at the xor
+// positions and those at the addition positions.
+struct TSubkey {
+  V x, a;
+};
+inline TSubkey Subkey(const std::uint8_t* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  const V k = _mm_set1_epi64x(static_cast<long long>(w));
+  return {_mm_and_si128(k, XorLanes()), _mm_andnot_si128(XorLanes(), k)};
+}
+
+// One pseudo-Hadamard layer on the byte pairs `distance` apart within lanes of
+// twice that width: the lower byte x and the upper y become 2x + y and x + y,
+// or back for the inverse.
+template <int Distance>
+inline V Pht(V v) noexcept {
+  if constexpr (Distance == 1) {
+    v = _mm_add_epi8(v, _mm_slli_epi16(v, 8));
+    return _mm_add_epi8(v, _mm_srli_epi16(v, 8));
+  } else if constexpr (Distance == 2) {
+    v = _mm_add_epi8(v, _mm_slli_epi32(v, 16));
+    return _mm_add_epi8(v, _mm_srli_epi32(v, 16));
+  } else {
+    v = _mm_add_epi8(v, _mm_slli_epi64(v, 32));
+    return _mm_add_epi8(v, _mm_srli_epi64(v, 32));
+  }
+}
+template <int Distance>
+inline V Ipht(V v) noexcept {
+  if constexpr (Distance == 1) {
+    v = _mm_sub_epi8(v, _mm_srli_epi16(v, 8));
+    return _mm_sub_epi8(v, _mm_slli_epi16(v, 8));
+  } else if constexpr (Distance == 2) {
+    v = _mm_sub_epi8(v, _mm_srli_epi32(v, 16));
+    return _mm_sub_epi8(v, _mm_slli_epi32(v, 16));
+  } else {
+    v = _mm_sub_epi8(v, _mm_srli_epi64(v, 32));
+    return _mm_sub_epi8(v, _mm_slli_epi64(v, 32));
+  }
+}
+
+// (a,b,c,d,e,f,g,h) -> (a,e,b,f,c,g,d,h) in each block: the first four bytes
+// interleaved with the last four.
+inline V Interleave(V v) noexcept {
+  const V t = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+  return _mm_unpacklo_epi8(t, _mm_srli_si128(t, 8));
+}
+// The inverse: the even bytes of each block, then the odd ones.
+inline V Deinterleave(V v) noexcept {
+  const V even = _mm_and_si128(v, _mm_set1_epi16(0x00FF));
+  const V odd = _mm_srli_epi16(v, 8);
+  return _mm_shuffle_epi32(_mm_packus_epi16(even, odd), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Each byte through its table: tx at the xor positions, ta at the others.
+inline std::uint64_t LookupHalf(const std::uint8_t* b, const std::uint8_t* tx, const std::uint8_t* ta) noexcept {
+  return std::uint64_t{tx[b[0]]} | std::uint64_t{ta[b[1]]} << 8 | std::uint64_t{ta[b[2]]} << 16 |
+         std::uint64_t{tx[b[3]]} << 24 | std::uint64_t{tx[b[4]]} << 32 | std::uint64_t{ta[b[5]]} << 40 |
+         std::uint64_t{ta[b[6]]} << 48 | std::uint64_t{tx[b[7]]} << 56;
+}
+template <int N>
+inline void Lookup(V (&v)[N], const std::uint8_t* tx, const std::uint8_t* ta) noexcept {
+  alignas(16) std::uint8_t b[N][16];
+  for (int j = 0; j < N; ++j) _mm_store_si128(reinterpret_cast<V*>(b[j]), v[j]);
+  for (int j = 0; j < N; ++j)
+    v[j] = _mm_set_epi64x(static_cast<long long>(LookupHalf(b[j] + 8, tx, ta)),
+                          static_cast<long long>(LookupHalf(b[j], tx, ta)));
+}
+
+// 2 N blocks forwards, as Encrypt does one.
+template <int N>
+void EncryptGroup(const TSaferKey& k, std::int32_t rounds, std::uint8_t* blocks) noexcept {
+  V v[N];
+  for (int j = 0; j < N; ++j) v[j] = _mm_loadu_si128(reinterpret_cast<const V*>(blocks + 16 * j));
+  for (std::int32_t r = 0; r < rounds; ++r) {
+    const TSubkey p = Subkey(k.Subkeys[2 * r]);
+    for (auto& x : v) x = _mm_add_epi8(_mm_xor_si128(x, p.x), p.a);
+    Lookup(v, k.Exp, k.Log);
+    const TSubkey q = Subkey(k.Subkeys[2 * r + 1]);
+    for (auto& x : v) x = Interleave(Pht<4>(Pht<2>(Pht<1>(_mm_xor_si128(_mm_add_epi8(x, q.x), q.a)))));
+  }
+  const TSubkey last = Subkey(k.Subkeys[2 * rounds]);
+  for (int j = 0; j < N; ++j)
+    _mm_storeu_si128(reinterpret_cast<V*>(blocks + 16 * j), _mm_add_epi8(_mm_xor_si128(v[j], last.x), last.a));
+}
+
+// 2 N blocks backwards, as Decrypt does one.
+template <int N>
+void DecryptGroup(const TSaferKey& k, std::int32_t rounds, std::uint8_t* blocks) noexcept {
+  V v[N];
+  const TSubkey last = Subkey(k.Subkeys[2 * rounds]);
+  for (int j = 0; j < N; ++j)
+    v[j] = _mm_sub_epi8(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const V*>(blocks + 16 * j)), last.x), last.a);
+  for (std::int32_t r = rounds - 1; r >= 0; --r) {
+    const TSubkey q = Subkey(k.Subkeys[2 * r + 1]);
+    for (auto& x : v) x = _mm_xor_si128(_mm_sub_epi8(Ipht<1>(Ipht<2>(Ipht<4>(Deinterleave(x)))), q.x), q.a);
+    Lookup(v, k.Log, k.Exp);
+    const TSubkey p = Subkey(k.Subkeys[2 * r]);
+    for (auto& x : v) x = _mm_sub_epi8(_mm_xor_si128(x, p.x), p.a);
+  }
+  for (int j = 0; j < N; ++j) _mm_storeu_si128(reinterpret_cast<V*>(blocks + 16 * j), v[j]);
+}
+
+}  // namespace multi
+
+// Groups of eight blocks (four registers), then pairs, then the odd block.
+template <void (*Group8)(const TSaferKey&, std::int32_t, std::uint8_t*),
+          void (*Group2)(const TSaferKey&, std::int32_t, std::uint8_t*),
+          void (*One)(const TSaferKey&, std::int32_t, std::uint8_t*)>
+void ForEachGroup(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
   auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count > 0; --count, b += 8) Decrypt(k, rounds, b);
+  for (; count >= 8; count -= 8, b += 64) Group8(k, rounds, b);
+  for (; count >= 2; count -= 2, b += 16) Group2(k, rounds, b);
+  if (count > 0) One(k, rounds, b);
+}
+
+void EncryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
+  ForEachGroup<multi::EncryptGroup<4>, multi::EncryptGroup<1>, Encrypt>(k, rounds, blocks, count);
+}
+
+void DecryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
+  ForEachGroup<multi::DecryptGroup<4>, multi::DecryptGroup<1>, Decrypt>(k, rounds, blocks, count);
 }
 
 }  // namespace
@@ -192,6 +324,8 @@ void DecryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int
 void TCipher_SAFER::EncodeBlock(void* block) { Encrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
 
 void TCipher_SAFER::DecodeBlock(void* block) { Decrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
+
+void TCipher_SAFER::EncodeBlocks(void* blocks, std::int64_t count) { EncryptMany(Key(), rounds_, blocks, count); }
 
 void TCipher_SAFER::DecodeBlocks(void* blocks, std::int64_t count) { DecryptMany(Key(), rounds_, blocks, count); }
 

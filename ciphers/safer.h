@@ -55,6 +55,7 @@ class TCipher_SAFER : public TCipherFrame<TCipher_SAFER, TSaferKey> {
 
   void EncodeBlock(void* block) override;
   void DecodeBlock(void* block) override;
+  void EncodeBlocks(void* blocks, std::int64_t count) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
   void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
 
