@@ -37,6 +37,24 @@ struct Tea {
     z -= F(y, sum, k[2], k[3]);
     y -= F(z, sum, k[0], k[1]);
   }
+  // All cycles of one block, for the serial paths where the latency of the
+  // chain is the whole cost. F(v) starts with (v << 4) + a, two steps after
+  // v; since v itself is the other word plus the last F, that term is kept
+  // alongside each word and advanced by F << 4, which is ready one step after
+  // F, in parallel with v. That leaves five dependent steps per half cycle
+  // instead of six.
+  static void EncodeWords(const std::uint32_t* k, std::int32_t rounds, std::uint32_t& y, std::uint32_t& z) noexcept {
+    std::uint32_t yk = (y << 4) + k[2], zk = (z << 4) + k[0], sum = 0;
+    for (std::int32_t i = 0; i < rounds; ++i) {
+      sum += Delta;
+      const std::uint32_t fz = ((zk ^ z) + sum) ^ ((z >> 5) + k[1]);
+      y += fz;
+      yk += fz << 4;
+      const std::uint32_t fy = ((yk ^ y) + sum) ^ ((y >> 5) + k[3]);
+      z += fy;
+      zk += fy << 4;
+    }
+  }
 };
 
 struct Tean {
@@ -54,12 +72,16 @@ struct Tean {
     z -= G(y, sum, k[sum >> 11 & 3]);
     y -= G(z, sum - Delta, k[(sum - Delta) & 3]);
   }
+  static void EncodeWords(const std::uint32_t* k, std::int32_t rounds, std::uint32_t& y, std::uint32_t& z) noexcept {
+    std::uint32_t sum = 0;
+    for (std::int32_t i = 0; i < rounds; ++i) Forward(k, sum, y, z);
+  }
 };
 
 template <class Cipher>
 void EncodeOne(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
-  std::uint32_t y = LoadLE32(b), z = LoadLE32(b + 4), sum = 0;
-  for (std::int32_t i = 0; i < rounds; ++i) Cipher::Forward(k, sum, y, z);
+  std::uint32_t y = LoadLE32(b), z = LoadLE32(b + 4);
+  Cipher::EncodeWords(k, rounds, y, z);
   StoreLE32(b, y);
   StoreLE32(b + 4, z);
 }
@@ -102,8 +124,8 @@ void EncodeChained(const std::uint32_t* k, std::int32_t rounds, const void* sour
   auto* f = static_cast<std::uint8_t*>(feedback);
   std::uint32_t f0 = LoadLE32(f), f1 = LoadLE32(f + 4);
   for (; count > 0; --count, s += 8, d += 8) {
-    std::uint32_t y = LoadLE32(s) ^ f0, z = LoadLE32(s + 4) ^ f1, sum = 0;
-    for (std::int32_t i = 0; i < rounds; ++i) Cipher::Forward(k, sum, y, z);
+    std::uint32_t y = LoadLE32(s) ^ f0, z = LoadLE32(s + 4) ^ f1;
+    Cipher::EncodeWords(k, rounds, y, z);
     StoreLE32(d, y);
     StoreLE32(d + 4, z);
     f0 = doubleFeedback ? f0 ^ y : y;
