@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "protection/bytes.h"
-#include "protection/support.h"
 
 namespace vexo {
 
@@ -63,8 +62,23 @@ inline Words Rho(const Words& in) noexcept {
   return b;
 }
 
-// The bit reversal of the whole 96 bits.
-inline Words Mu(const Words& a) noexcept { return {ReverseBits(a.a2), ReverseBits(a.a1), ReverseBits(a.a0)}; }
+// The bits of each byte in reverse order, in every byte of the word at once.
+template <class T>
+inline T MirrorByteBits(T v) noexcept {
+  constexpr T m1 = static_cast<T>(0x5555555555555555ull), m2 = static_cast<T>(0x3333333333333333ull),
+              m4 = static_cast<T>(0x0F0F0F0F0F0F0F0Full);
+  v = (v >> 1 & m1) | (v & m1) << 1;
+  v = (v >> 2 & m2) | (v & m2) << 2;
+  return (v >> 4 & m4) | (v & m4) << 4;
+}
+
+// The bit reversal of the whole 96 bits. It runs twice per decoded block, so
+// it is kept inline, and a0 and a1 are reversed together as one 64-bit word
+// (which also exchanges them).
+inline Words Mu(const Words& a) noexcept {
+  const std::uint64_t low = MirrorByteBits(ByteSwap64(std::uint64_t{a.a1} << 32 | a.a0));
+  return {MirrorByteBits(ByteSwap32(a.a2)), static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32)};
+}
 
 // The key words and constants are read into locals once: the block words
 // then stay in registers, not reloaded in case a store changed the key.
@@ -159,7 +173,21 @@ void TCipher_3Way::DecodeBlocks(void* blocks, std::int64_t count) {
   constexpr int Group = 4;
   auto* b = static_cast<std::uint8_t*>(blocks);
   for (; count >= Group; count -= Group, b += 12 * Group) DecodeGroup<Group>(Key(), b);
-  for (; count > 0; --count, b += 12) DecodeGroup<1>(Key(), b);
+  // The last one to three blocks side by side too: a lone block waits on
+  // its own chain.
+  switch (count) {
+    case 3:
+      DecodeGroup<3>(Key(), b);
+      break;
+    case 2:
+      DecodeGroup<2>(Key(), b);
+      break;
+    case 1:
+      DecodeGroup<1>(Key(), b);
+      break;
+    default:
+      break;
+  }
 }
 
 void TCipher_3Way::SetupKey(const std::uint8_t* k, std::int32_t size) {
