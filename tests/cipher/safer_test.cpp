@@ -229,8 +229,9 @@ struct SaferAtRounds {
   };
 };
 
-// 10 000 random keys of MinKey to KeySize bytes, each with 1 to 6 random
-// blocks coded both ways; ours runs Rounds rounds.
+// 10 000 random keys of MinKey to KeySize bytes, each with 1 to 20 random
+// blocks coded both ways (through the groups of eight, the pairs and the odd
+// block of the multi-block paths); ours runs Rounds rounds.
 template <class Peer, int Rounds>
 void AgreeWithPeer(const TCipherClass& cls, std::size_t minKey, std::uint64_t seed) {
   constexpr int Cases = 10000;
@@ -239,7 +240,7 @@ void AgreeWithPeer(const TCipherClass& cls, std::size_t minKey, std::uint64_t se
   cases.Seed = seed;
   const auto keySize = static_cast<std::size_t>(cls.KeySize);
   cases.KeyLength = [=](std::mt19937_64& random) { return minKey + random() % (keySize - minKey + 1); };
-  cases.Blocks = [](std::mt19937_64& random) -> std::size_t { return 1 + random() % 6; };
+  cases.Blocks = [](std::mt19937_64& random) -> std::size_t { return 1 + random() % 20; };
   cases.SameBlocksBothWays = true;
   cases.Check = [](TCipher& ours) {
     const std::int32_t rounds = static_cast<TCipher_SAFER&>(ours).Rounds();
