@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -158,32 +163,41 @@ void TCipher_3Way::EncodeChain(const void* source, void* dest, std::int64_t coun
 void TCipher_3Way::DecodeBlock(void* block) { DecodeGroup<1>(Key(), static_cast<std::uint8_t*>(block)); }
 
 void TCipher_3Way::EncodeBlocks(void* blocks, std::int64_t count) {
-  constexpr int Group = 4;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 12 * Group) {
-    Words a[Group];
-    for (int n = 0; n < Group; ++n) a[n] = Load(b + 12 * n);
-    CoreGroup<Group>(a, Key().EncodeKey, Key().EncodeConstants);
-    for (int n = 0; n < Group; ++n) Store(b + 12 * n, a[n]);
-  }
-  for (; count > 0; --count, b += 12) EncodeBlock(b);
+  ThreeWayCodeBlocks(Key(), static_cast<std::uint8_t*>(blocks), count, false);
 }
 
 void TCipher_3Way::DecodeBlocks(void* blocks, std::int64_t count) {
+  ThreeWayCodeBlocks(Key(), static_cast<std::uint8_t*>(blocks), count, true);
+}
+
+void ThreeWayCodeBlocksPortable(const T3WayKey& key, std::uint8_t* b, std::int64_t count, bool decode) noexcept {
   constexpr int Group = 4;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 12 * Group) DecodeGroup<Group>(Key(), b);
+  if (!decode) {
+    for (; count >= Group; count -= Group, b += 12 * Group) {
+      Words a[Group];
+      for (int n = 0; n < Group; ++n) a[n] = Load(b + 12 * n);
+      CoreGroup<Group>(a, key.EncodeKey, key.EncodeConstants);
+      for (int n = 0; n < Group; ++n) Store(b + 12 * n, a[n]);
+    }
+    for (; count > 0; --count, b += 12) {
+      Words a[1] = {Load(b)};
+      CoreGroup<1>(a, key.EncodeKey, key.EncodeConstants);
+      Store(b, a[0]);
+    }
+    return;
+  }
+  for (; count >= Group; count -= Group, b += 12 * Group) DecodeGroup<Group>(key, b);
   // The last one to three blocks side by side too: a lone block waits on
   // its own chain.
   switch (count) {
     case 3:
-      DecodeGroup<3>(Key(), b);
+      DecodeGroup<3>(key, b);
       break;
     case 2:
-      DecodeGroup<2>(Key(), b);
+      DecodeGroup<2>(key, b);
       break;
     case 1:
-      DecodeGroup<1>(Key(), b);
+      DecodeGroup<1>(key, b);
       break;
     default:
       break;
@@ -208,5 +222,234 @@ void TCipher_3Way::SetupKey(const std::uint8_t* k, std::int32_t size) {
   key.DecodeKey[2] = inverse.a2;
   RoundConstants(DecodeStart, key.DecodeConstants);
 }
+
+#if defined(__x86_64__)
+
+namespace {
+
+// Eight blocks at a time in three 256-bit registers, one per block word:
+// lane j of W0, W1 and W2 holds the words of the same block. Every step of
+// the rounds is then a handful of lane-wise operations for all eight.
+using V = __m256i;
+
+struct TPlanes {
+  V w0, w1, w2;
+};
+
+#define VEXO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+VEXO_AVX2 V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+
+template <int Left>
+VEXO_AVX2 V Rotl(V x) {
+  return _mm256_or_si256(_mm256_slli_epi32(x, Left), _mm256_srli_epi32(x, 32 - Left));
+}
+
+// The bytes of each 32-bit word moved by a shuffle: output byte i of every
+// word is byte From[i] of the same word, -1 a zero byte. The same pattern in
+// both 128-bit halves.
+constexpr int ShuffleWord(const std::int8_t (&from)[4], int word) noexcept {
+  std::uint32_t pattern = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t index = from[i] < 0 ? 0x80u : static_cast<std::uint32_t>(from[i] + 4 * word);
+    pattern |= index << 8 * i;
+  }
+  return static_cast<int>(pattern);
+}
+
+VEXO_AVX2 V WordShuffle(std::int8_t b0, std::int8_t b1, std::int8_t b2, std::int8_t b3) {
+  const std::int8_t from[4] = {b0, b1, b2, b3};
+  const int w0 = ShuffleWord(from, 0), w1 = ShuffleWord(from, 1), w2 = ShuffleWord(from, 2), w3 = ShuffleWord(from, 3);
+  return _mm256_setr_epi32(w0, w1, w2, w3, w0, w1, w2, w3);
+}
+
+// (x << 24) ^ (x >> 24) ^ (next << 8) ^ (last >> 8), the part of a theta
+// output word that is not shared.
+VEXO_AVX2 V OwnTerms(V x, V next, V last, V outer) {
+  return Xor(Xor(_mm256_shuffle_epi8(x, outer), _mm256_slli_epi32(next, 8)), _mm256_srli_epi32(last, 8));
+}
+
+// The linear step as in Theta above. The rotations by 8 and 16 bits and
+// (x << 24) ^ (x >> 24), which keeps only the outer bytes exchanged, are
+// byte shuffles.
+VEXO_AVX2 TPlanes ThetaPlanes(const TPlanes& a) {
+  const V rot8 = WordShuffle(3, 0, 1, 2), rot16 = WordShuffle(2, 3, 0, 1), outer = WordShuffle(3, -1, -1, 0);
+  const V c = Xor(Xor(a.w0, a.w1), a.w2);
+  const V shared = Xor(_mm256_shuffle_epi8(c, rot16), _mm256_shuffle_epi8(c, rot8));
+  return {Xor(Xor(a.w0, shared), OwnTerms(a.w0, a.w1, a.w2, outer)),
+          Xor(Xor(a.w1, shared), OwnTerms(a.w1, a.w2, a.w0, outer)),
+          Xor(Xor(a.w2, shared), OwnTerms(a.w2, a.w0, a.w1, outer))};
+}
+
+// The round keys of one call, broadcast: word 0 and word 2 carry the round
+// constant, word 1 is the key word alone.
+struct TKeyPlanes {
+  V k0[Rounds + 1], k2[Rounds + 1], k1, last1;
+};
+
+// The nonlinear step b0 = a0 ^ (a1 | ~a2) is ~(a0 ^ (~a1 & a2)): one
+// and-not and one xor, with the result complemented. The complement passes
+// unchanged through the key addition, the rotations and theta (theta of all
+// ones is all ones), so the rounds simply alternate: a round on true words
+// leaves complemented ones, and on complemented words x = ~a the true result
+// is x0 ^ (x1 & ~x2). After the odd number of rounds the words are
+// complemented; the final key words are stored complemented to undo it.
+template <bool Complemented>
+VEXO_AVX2 TPlanes RoundPlanes(TPlanes a, const TKeyPlanes& key, int i) {
+  a.w0 = Xor(a.w0, key.k0[i]);
+  a.w1 = Xor(a.w1, key.k1);
+  a.w2 = Xor(a.w2, key.k2[i]);
+  a = ThetaPlanes(a);
+  a.w0 = Rotl<22>(a.w0);
+  a.w2 = Rotl<1>(a.w2);
+  TPlanes b;
+  if (Complemented) {
+    b = {Xor(a.w0, _mm256_andnot_si256(a.w2, a.w1)), Xor(a.w1, _mm256_andnot_si256(a.w0, a.w2)),
+         Xor(a.w2, _mm256_andnot_si256(a.w1, a.w0))};
+  } else {
+    b = {Xor(a.w0, _mm256_andnot_si256(a.w1, a.w2)), Xor(a.w1, _mm256_andnot_si256(a.w2, a.w0)),
+         Xor(a.w2, _mm256_andnot_si256(a.w0, a.w1))};
+  }
+  b.w0 = Rotl<1>(b.w0);
+  b.w2 = Rotl<22>(b.w2);
+  return b;
+}
+
+static_assert(Rounds % 2 == 1, "the rounds end on complemented words");
+
+VEXO_AVX2 TPlanes CorePlanes(TPlanes a, const TKeyPlanes& key) {
+  for (int i = 0; i + 1 < Rounds; i += 2) {
+    a = RoundPlanes<false>(a, key, i);
+    a = RoundPlanes<true>(a, key, i + 1);
+  }
+  a = RoundPlanes<false>(a, key, Rounds - 1);
+  a.w0 = Xor(a.w0, key.k0[Rounds]);
+  a.w1 = Xor(a.w1, key.last1);
+  a.w2 = Xor(a.w2, key.k2[Rounds]);
+  return ThetaPlanes(a);
+}
+
+__attribute__((target("avx2"))) void BroadcastKey(TKeyPlanes& planes, const std::uint32_t* k,
+                                                  const std::uint32_t* rc) noexcept {
+  for (int i = 0; i <= Rounds; ++i) {
+    const std::uint32_t flip = i == Rounds ? ~0u : 0u;
+    planes.k0[i] = _mm256_set1_epi32(static_cast<int>((k[0] ^ rc[i] << 16) ^ flip));
+    planes.k2[i] = _mm256_set1_epi32(static_cast<int>((k[2] ^ rc[i]) ^ flip));
+  }
+  planes.k1 = _mm256_set1_epi32(static_cast<int>(k[1]));
+  planes.last1 = _mm256_set1_epi32(static_cast<int>(~k[1]));
+}
+
+// The bit reversal of every 32-bit word: the bytes reversed by a shuffle,
+// then the bits of each byte by two table look-ups of its nibbles.
+VEXO_AVX2 V ReverseWordBits(V x) {
+  const V nibble = _mm256_set1_epi8(0x0F);
+  const V low = _mm256_setr_epi8(0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0,
+                                 0x70, 0xF0, 0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0,
+                                 0x30, 0xB0, 0x70, 0xF0);
+  const V high = _mm256_srli_epi32(low, 4);
+  x = _mm256_shuffle_epi8(x, WordShuffle(3, 2, 1, 0));
+  const V lo = _mm256_and_si256(x, nibble), hi = _mm256_and_si256(_mm256_srli_epi32(x, 4), nibble);
+  return _mm256_or_si256(_mm256_shuffle_epi8(low, lo), _mm256_shuffle_epi8(high, hi));
+}
+
+// Mu on planes: the reversed words, the first and the last exchanged.
+VEXO_AVX2 TPlanes MuPlanes(const TPlanes& a) {
+  return {ReverseWordBits(a.w2), ReverseWordBits(a.w1), ReverseWordBits(a.w0)};
+}
+
+// Eight consecutive blocks are 24 words; word i sits at position i % 8 of
+// register i / 8. Word 0 of the blocks falls on positions 0, 3, 6 of the
+// first register, 1, 4, 7 of the second and 2, 5 of the third, which do not
+// overlap, so two blends gather it (blocks in the lane order 0 3 6 1 4 7 2
+// 5). Words 1 and 2 gather the same way, in that order moved on by one and
+// two lanes, which one lane permutation each puts right.
+constexpr int Lanes0 = 0x49, Lanes1 = 0x92, Lanes2 = 0x24;  // positions 0 3 6, 1 4 7, 2 5
+
+VEXO_AVX2 TPlanes LoadPlanes(const std::uint8_t* p) {
+  const V r0 = _mm256_loadu_si256(reinterpret_cast<const V*>(p));
+  const V r1 = _mm256_loadu_si256(reinterpret_cast<const V*>(p + 32));
+  const V r2 = _mm256_loadu_si256(reinterpret_cast<const V*>(p + 64));
+  const V w0 = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, Lanes1), r2, Lanes2);
+  const V w1 = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, Lanes2), r2, Lanes0);
+  const V w2 = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, Lanes0), r2, Lanes1);
+  return {w0, _mm256_permutevar8x32_epi32(w1, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0)),
+          _mm256_permutevar8x32_epi32(w2, _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 0, 1))};
+}
+
+VEXO_AVX2 void StorePlanes(std::uint8_t* p, const TPlanes& a) {
+  const V w1 = _mm256_permutevar8x32_epi32(a.w1, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  const V w2 = _mm256_permutevar8x32_epi32(a.w2, _mm256_setr_epi32(6, 7, 0, 1, 2, 3, 4, 5));
+  _mm256_storeu_si256(reinterpret_cast<V*>(p), _mm256_blend_epi32(_mm256_blend_epi32(a.w0, w1, Lanes1), w2, Lanes2));
+  _mm256_storeu_si256(reinterpret_cast<V*>(p + 32),
+                      _mm256_blend_epi32(_mm256_blend_epi32(a.w0, w1, Lanes2), w2, Lanes0));
+  _mm256_storeu_si256(reinterpret_cast<V*>(p + 64),
+                      _mm256_blend_epi32(_mm256_blend_epi32(a.w0, w1, Lanes0), w2, Lanes1));
+}
+
+template <bool Decode>
+VEXO_AVX2 void CodeGroupOf8(std::uint8_t* p, const TKeyPlanes& key) {
+  TPlanes a = LoadPlanes(p);
+  if (Decode) a = MuPlanes(a);
+  a = CorePlanes(a, key);
+  if (Decode) a = MuPlanes(a);
+  StorePlanes(p, a);
+}
+
+template <bool Decode>
+__attribute__((target("avx2"))) void CodeBlocksAvx2(const T3WayKey& key, std::uint8_t* b, std::int64_t count) noexcept {
+  TKeyPlanes planes;
+  if (Decode)
+    BroadcastKey(planes, key.DecodeKey, key.DecodeConstants);
+  else
+    BroadcastKey(planes, key.EncodeKey, key.EncodeConstants);
+  for (; count >= 8; count -= 8, b += 96) CodeGroupOf8<Decode>(b, planes);
+  if (count == 0) return;
+  // Fewer than eight blocks still go through one pass of eight lanes: it
+  // costs about what two or three blocks cost one at a time. The spare lanes
+  // code zeros that are never stored.
+  alignas(32) std::uint8_t group[96] = {};
+  const auto bytes = static_cast<std::size_t>(count) * 12;
+  std::memcpy(group, b, bytes);
+  CodeGroupOf8<Decode>(group, planes);
+  std::memcpy(b, group, bytes);
+  SecureZero(group, sizeof group);
+}
+
+#undef VEXO_AVX2
+
+}  // namespace
+
+void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode) noexcept {
+  if (decode)
+    CodeBlocksAvx2<true>(key, blocks, count);
+  else
+    CodeBlocksAvx2<false>(key, blocks, count);
+}
+
+// AVX2 in leaf 7, and the system saving the 256-bit registers: OSXSAVE and
+// AVX in leaf 1, the SSE and AVX state bits in XCR0.
+bool ProcessorHasAvx2() noexcept {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
+  unsigned xcr0 = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  if ((xcr0 & 6) != 6) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ebx & bit_AVX2) != 0;
+}
+
+#else
+
+void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode) noexcept {
+  ThreeWayCodeBlocksPortable(key, blocks, count, decode);
+}
+
+bool ProcessorHasAvx2() noexcept { return false; }
+
+#endif
+
+TThreeWayBlocksProc ThreeWayCodeBlocks = ProcessorHasAvx2() ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
 
 }  // namespace vexo
