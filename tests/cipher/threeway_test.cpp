@@ -5,6 +5,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "block_rule.h"
 #include "cipher_test_util.h"
@@ -48,21 +50,73 @@ TEST(ThreeWay, ShortKeysAreZeroPaddedAndLongOnesCut) {
   EXPECT_EQ(testing::EcbOf(ThreeWay(), {}, plain), testing::EcbOf(ThreeWay(), Bytes(12, 0), plain));
 }
 
+// Installs a multi-block routine for the life of the object.
+class TBlocksRoutine {
+ public:
+  explicit TBlocksRoutine(TThreeWayBlocksProc routine) : saved_(ThreeWayCodeBlocks) { ThreeWayCodeBlocks = routine; }
+  ~TBlocksRoutine() { ThreeWayCodeBlocks = saved_; }
+  TBlocksRoutine(const TBlocksRoutine&) = delete;
+  TBlocksRoutine& operator=(const TBlocksRoutine&) = delete;
+
+ private:
+  TThreeWayBlocksProc saved_;
+};
+
+// The portable routine always; the AVX2 one where this processor has it.
+std::vector<std::pair<std::string, TThreeWayBlocksProc>> BlockRoutines() {
+  std::vector<std::pair<std::string, TThreeWayBlocksProc>> routines = {{"portable", &ThreeWayCodeBlocksPortable}};
+  if (ProcessorHasAvx2()) routines.emplace_back("AVX2", &ThreeWayCodeBlocksAvx2);
+  return routines;
+}
+
 // Crypto++'s ThreeWay with the bytes of every word reversed is the same
 // cipher. Ten blocks per key: decoding them in one call goes through the
-// grouped path (a group of four, twice, then single blocks).
+// grouped path (a group of four twice and two side by side, or a group of
+// eight and two in padded lanes), once with each routine.
 TEST(ThreeWay, AgreesWithCryptoPPInBothDirections) {
-  testing::TPeerCases cases;
-  cases.Keys = 1000;
-  cases.Seed = 0x3A7A7u;
-  cases.KeyLength = [](std::mt19937_64&) -> std::size_t { return 12; };
-  cases.Blocks = [](std::mt19937_64&) -> std::size_t { return 10; };
-  testing::TPeerMapping map;
-  map.Key = SwapWords;
-  map.Block = SwapWords;
-  const testing::TPeerTally tally = testing::ExpectAgreesWithPeer<CryptoPP::ThreeWay>(ThreeWay(), map, cases);
-  EXPECT_EQ(tally.EncodedBlocks, 10000);
-  EXPECT_EQ(tally.DecodedBlocks, 10000);
+  for (const auto& [name, routine] : BlockRoutines()) {
+    SCOPED_TRACE(name);
+    const TBlocksRoutine use(routine);
+    testing::TPeerCases cases;
+    cases.Keys = 1000;
+    cases.Seed = 0x3A7A7u;
+    cases.KeyLength = [](std::mt19937_64&) -> std::size_t { return 12; };
+    cases.Blocks = [](std::mt19937_64&) -> std::size_t { return 10; };
+    testing::TPeerMapping map;
+    map.Key = SwapWords;
+    map.Block = SwapWords;
+    const testing::TPeerTally tally = testing::ExpectAgreesWithPeer<CryptoPP::ThreeWay>(ThreeWay(), map, cases);
+    EXPECT_EQ(tally.EncodedBlocks, 10000);
+    EXPECT_EQ(tally.DecodedBlocks, 10000);
+  }
+}
+
+// The AVX2 routine codes eight blocks a pass and pads a shorter rest: for
+// every count up to three passes and a rest, both directions, at an odd
+// address, it gives the portable routine's bytes, the bytes around the
+// blocks included.
+TEST(ThreeWay, VectorRoutineMatchesThePortableOne) {
+  if (!ProcessorHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937_64 random(0x3A7A8u);
+  for (int keyNumber = 0; keyNumber < 20; ++keyNumber) {
+    Bytes key(12);
+    for (auto& byte : key) byte = static_cast<std::uint8_t>(random());
+    auto cipher = Keyed(key);
+    for (std::int64_t count = 1; count <= 27; ++count) {
+      Bytes data(static_cast<std::size_t>(count * BlockSize) + 2);
+      for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+      for (bool decode : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + (decode ? " blocks decoded" : " blocks encoded"));
+        const auto code = [&](TThreeWayBlocksProc routine) {
+          const TBlocksRoutine use(routine);
+          Bytes bytes = data;
+          decode ? cipher->DecodeBlocks(bytes.data() + 1, count) : cipher->EncodeBlocks(bytes.data() + 1, count);
+          return bytes;
+        };
+        ASSERT_EQ(Hex(code(&ThreeWayCodeBlocksAvx2)), Hex(code(&ThreeWayCodeBlocksPortable)));
+      }
+    }
+  }
 }
 
 // cmCTS and cmCBC encrypt whole blocks through the chained routine; it must
