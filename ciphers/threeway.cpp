@@ -398,6 +398,12 @@ VEXO_AVX2 void CodeGroupOf8(std::uint8_t* p, const TKeyPlanes& key) {
 
 template <bool Decode>
 __attribute__((target("avx2"))) void CodeBlocksAvx2(const T3WayKey& key, std::uint8_t* b, std::int64_t count) noexcept {
+  // A lone block is quicker alone: a pass of eight lanes costs about what
+  // one and a half blocks cost one at a time.
+  if (count % 8 == 1) {
+    ThreeWayCodeBlocksPortable(key, b + 96 * (count / 8), 1, Decode);
+    if (--count == 0) return;
+  }
   TKeyPlanes planes;
   if (Decode)
     BroadcastKey(planes, key.DecodeKey, key.DecodeConstants);
@@ -405,9 +411,8 @@ __attribute__((target("avx2"))) void CodeBlocksAvx2(const T3WayKey& key, std::ui
     BroadcastKey(planes, key.EncodeKey, key.EncodeConstants);
   for (; count >= 8; count -= 8, b += 96) CodeGroupOf8<Decode>(b, planes);
   if (count == 0) return;
-  // Fewer than eight blocks still go through one pass of eight lanes: it
-  // costs about what two or three blocks cost one at a time. The spare lanes
-  // code zeros that are never stored.
+  // Two to seven blocks still go through one pass of eight lanes. The spare
+  // lanes code zeros that are never stored.
   alignas(32) std::uint8_t group[96] = {};
   const auto bytes = static_cast<std::size_t>(count) * 12;
   std::memcpy(group, b, bytes);
