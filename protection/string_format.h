@@ -77,6 +77,11 @@ class TStringFormat : public TClassInfo {
   virtual std::int64_t TextSize(std::int64_t size) const noexcept { return size; }
   // A fresh decoder of this format's texts; FromText and Accepts use it too.
   virtual std::unique_ptr<TTextDecoder> NewDecoder() const;
+  // DecodeText of a fresh decoder over a text held whole; returns the
+  // decoder's Accepted(). The formats of the framework decode with a decoder
+  // of their own on the stack, without NewDecoder's allocation; a format that
+  // brings a decoder of its own overrides both.
+  virtual bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const;
 
  protected:
   TStringFormat(std::string_view name, const TClassInfo* parent) noexcept : TClassInfo{name, parent} {}
@@ -91,6 +96,7 @@ class TStringFormat_HEX : public TStringFormat {
   std::int32_t FormatNumber() const override;
   std::int64_t TextSize(std::int64_t size) const noexcept override { return 2 * size; }
   std::unique_ptr<TTextDecoder> NewDecoder() const override;
+  bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const override;
 
   // The digits in value order, then the other characters a text may hold.
   std::string_view Alphabet() const noexcept { return alphabet_; }
@@ -124,6 +130,7 @@ class TStringFormat_MIME64 : public TStringFormat_HEX {
   std::int64_t GroupSize() const noexcept override { return 3; }
   std::int64_t TextSize(std::int64_t size) const noexcept override { return 4 * ((size + 2) / 3); }
   std::unique_ptr<TTextDecoder> NewDecoder() const override;
+  bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const override;
 
  private:
   using TStringFormat_HEX::TStringFormat_HEX;
@@ -141,6 +148,7 @@ class TStringFormat_UU : public TStringFormat {
   std::int64_t GroupSize() const noexcept override { return LineBytes; }
   std::int64_t TextSize(std::int64_t size) const noexcept override;
   std::unique_ptr<TTextDecoder> NewDecoder() const override;
+  bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const override;
 
   std::string_view Alphabet() const noexcept { return alphabet_; }
   const TAlphabetTable& Positions() const noexcept { return positions_; }
