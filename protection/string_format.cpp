@@ -53,6 +53,15 @@ constexpr std::array<std::int8_t, 256> HexValues = [] {
   return values;
 }();
 
+// The two base-64 digits of every 12-bit value, the first in the low byte.
+constexpr std::array<std::uint16_t, 4096> Base64Pairs = [] {
+  std::array<std::uint16_t, 4096> pairs{};
+  for (std::size_t v = 0; v < pairs.size(); ++v)
+    pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(Base64Alphabet[v >> 6]) |
+                                          static_cast<unsigned char>(Base64Alphabet[v & 63]) << 8);
+  return pairs;
+}();
+
 // The value of each base-64 digit at its place in a group of four, shifted
 // there: the OR of the four entries of a group is its 24 bits. Anything but
 // a digit sets bits above them, so one test finds any such character.
@@ -561,6 +570,12 @@ std::string TStringFormat_MIME64::ToText(const void* value, std::int64_t size) c
   const char* digits = Alphabet().data();
   char* out = text.data();
   std::int64_t i = 0;
+  // While a fourth byte follows, a group is read as one word and written as
+  // one word of two digit pairs.
+  for (; i + 4 <= size; i += 3, out += 4) {
+    const std::uint32_t group = LoadBE32(data + i) >> 8;
+    StoreLE32(out, Base64Pairs[group >> 12] | std::uint32_t{Base64Pairs[group & 0xFFF]} << 16);
+  }
   for (; i + 3 <= size; i += 3, out += 4) {
     const std::uint32_t group = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
     out[0] = digits[group >> 18];
