@@ -62,24 +62,18 @@ constexpr std::array<std::uint16_t, 4096> Base64Pairs = [] {
   return pairs;
 }();
 
-// The value of each base-64 digit at its place in a group of four, shifted
-// there: the OR of the four entries of a group is its 24 bits. Anything but
-// a digit sets bits above them, so one test finds any such character.
-struct TBase64Places {
-  std::uint32_t Place[4][256];
-};
-
-constexpr std::uint32_t NotBase64Digit = 0xFF000000u;
-
-constexpr TBase64Places Base64Places = [] {
-  TBase64Places places{};
+// The places table of an alphabet's first 64 characters.
+constexpr TDigitPlaces PlacesOf(std::string_view alphabet) noexcept {
+  TDigitPlaces places{};
   for (auto& place : places.Place)
-    for (auto& entry : place) entry = NotBase64Digit;
-  for (std::uint32_t v = 0; v < Base64Digits; ++v)
-    for (int k = 0; k < 4; ++k)
-      places.Place[k][static_cast<unsigned char>(Base64Alphabet[v])] = v << (18 - 6 * k);
+    for (auto& entry : place) entry = TDigitPlaces::NotADigit;
+  for (std::uint32_t v = 0; v < 64; ++v)
+    for (int k = 0; k < 4; ++k) places.Place[k][static_cast<unsigned char>(alphabet[v])] = v << (18 - 6 * k);
   return places;
-}();
+}
+
+constexpr TDigitPlaces Base64Places = PlacesOf(Base64Alphabet);
+constexpr std::uint32_t NotBase64Digit = TDigitPlaces::NotADigit;
 
 std::int64_t SizeUpToZero(const void* value, std::int64_t size) noexcept {
   if (value == nullptr) return 0;
@@ -349,7 +343,8 @@ class TBase64Decoder final : public TTextDecoder {
 // the end of the text, keeps of a short group only the bytes its digits hold.
 class TUUDecoder final : public TTextDecoder {
  public:
-  explicit TUUDecoder(const TStringFormat_UU& format) : format_(format), positions_(format.Positions()) {}
+  explicit TUUDecoder(const TStringFormat_UU& format)
+      : format_(format), positions_(format.Positions()), places_(format.DigitPlaces()) {}
 
   void Scan(const char* text, std::size_t size) override {
     for (std::size_t i = 0; i < size; ++i) {
@@ -362,7 +357,7 @@ class TUUDecoder final : public TTextDecoder {
   bool Decodes() const override { return decodes_; }
 
   void Decode(const char* text, std::size_t size, std::string& out) override {
-    TAppender put(out, size / 4 * 3 + 3);
+    TAppender put(out, size / 4 * 3 + 4);
     for (std::size_t i = 0; i < size; ++i) {
       if (taken_ == 0 && lineLeft_ > 0) i = WholeGroups(text, i, size, put);
       if (i >= size) break;
@@ -394,23 +389,25 @@ class TUUDecoder final : public TTextDecoder {
  private:
   // Groups of four digits inside the current line from I on; returns where
   // they end.
+  // A group of three bytes is written as one four-byte store, so the
+  // appender holds a byte more than the groups need.
   std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
-    const std::int8_t* positions = positions_.data();
-    auto digit = [positions](char c) {
-      const int p = positions[static_cast<unsigned char>(c)];
-      return p < UUDigits ? p : -1;
-    };
+    const auto& place = places_.Place;
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
     int left = lineLeft_;
-    char* out = put.At();
+    auto* out = reinterpret_cast<std::uint8_t*>(put.At());
     for (; left > 0 && i + 4 <= size; i += 4, left -= 3) {
-      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
-      if ((a | b | c | d) < 0) break;
-      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
-      const int keep = std::min(left, 3);
-      for (int k = 0; k < keep; ++k) out[k] = static_cast<char>(group >> (16 - 8 * k));
-      out += keep;
+      const std::uint32_t group = place[0][t[i]] | place[1][t[i + 1]] | place[2][t[i + 2]] | place[3][t[i + 3]];
+      if (group & TDigitPlaces::NotADigit) break;
+      if (left >= 3) {
+        StoreBE32(out, group << 8);
+        out += 3;
+        continue;
+      }
+      for (int k = 0; k < left; ++k) out[k] = static_cast<std::uint8_t>(group >> (16 - 8 * k));
+      out += left;
     }
-    put.MoveTo(out);
+    put.MoveTo(reinterpret_cast<char*>(out));
     lineLeft_ = left;
     return i;
   }
@@ -442,6 +439,7 @@ class TUUDecoder final : public TTextDecoder {
 
   const TStringFormat_UU& format_;
   const TAlphabetTable& positions_;
+  const TDigitPlaces& places_;
   bool accepted_ = true;
   bool decodes_ = true;
   int scanLeft_ = 0;
@@ -608,7 +606,7 @@ bool TStringFormat_MIME64::DecodeWholeText(const char* text, std::size_t size, s
 
 TStringFormat_UU::TStringFormat_UU(std::string_view name, const TClassInfo* parent,
                                    std::string_view alphabet) noexcept
-    : TStringFormat(name, parent), alphabet_(alphabet), positions_(PositionsOf(alphabet)) {}
+    : TStringFormat(name, parent), alphabet_(alphabet), positions_(PositionsOf(alphabet)), places_(PlacesOf(alphabet)) {}
 
 const TStringFormat_UU& TStringFormat_UU::StaticClass() noexcept {
   static const TStringFormat_UU format("TStringFormat_UU", &TStringFormat::StaticClass(), UUAlphabet);

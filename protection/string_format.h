@@ -53,6 +53,14 @@ class TTextDecoder {
 // its terminating zero, and is indexed by unsigned bytes.
 using TAlphabetTable = std::array<std::int8_t, 256>;
 
+// For a 64-digit alphabet: each byte's digit value at each of the four places
+// of a group, shifted there, so that the OR of a group's four entries is its
+// 24 bits; bytes that are not digits set bits above them (NotADigit).
+struct TDigitPlaces {
+  static constexpr std::uint32_t NotADigit = 0xFF000000u;
+  std::uint32_t Place[4][256];
+};
+
 // The descriptor of TStringFormat, the copy format, and the base of the
 // descriptors of all other formats.
 class TStringFormat : public TClassInfo {
@@ -152,6 +160,7 @@ class TStringFormat_UU : public TStringFormat {
 
   std::string_view Alphabet() const noexcept { return alphabet_; }
   const TAlphabetTable& Positions() const noexcept { return positions_; }
+  const TDigitPlaces& DigitPlaces() const noexcept { return places_; }
 
  protected:
   TStringFormat_UU(std::string_view name, const TClassInfo* parent, std::string_view alphabet) noexcept;
@@ -159,6 +168,7 @@ class TStringFormat_UU : public TStringFormat {
  private:
   std::string_view alphabet_;
   TAlphabetTable positions_;
+  TDigitPlaces places_;
 };
 
 class TStringFormat_XX : public TStringFormat_UU {
