@@ -348,6 +348,8 @@ class TUUDecoder final : public TTextDecoder {
 
   void Scan(const char* text, std::size_t size) override {
     for (std::size_t i = 0; i < size; ++i) {
+      if (AtLineStart()) i = WholeLines(text, i, size);
+      if (i >= size) break;
       const int c = positions_[static_cast<unsigned char>(text[i])];
       LineTest(c);
       FollowLines(c);
@@ -409,6 +411,31 @@ class TUUDecoder final : public TTextDecoder {
     }
     put.MoveTo(reinterpret_cast<char*>(out));
     lineLeft_ = left;
+    return i;
+  }
+
+  // Both readings of the lines stand at a line's start, with nothing refused.
+  bool AtLineStart() const noexcept {
+    return accepted_ && decodes_ && expected_ == 0 && scanLeft_ <= 0 && scanTaken_ == 0;
+  }
+
+  // Lines from I on whose length c is a multiple of 3 and whose 4c / 3
+  // characters are all digits, as many as the piece holds whole: the line
+  // test expects exactly those digits, and the decoder's reading takes them
+  // as c / 3 groups, so both end at the next line's start as they began.
+  // Returns where they end.
+  std::size_t WholeLines(const char* text, std::size_t i, std::size_t size) const noexcept {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    while (i < size) {
+      const int c = positions_[t[i]];
+      if (c < 0 || c > UUMaxLine || c % 3 != 0) break;
+      const std::size_t n = static_cast<std::size_t>(4 * c / 3);
+      if (size - i - 1 < n) break;
+      unsigned outside = 0;
+      for (std::size_t k = 1; k <= n; ++k) outside |= static_cast<unsigned>(positions_[t[i + k]]) >= UUDigits;
+      if (outside != 0) break;
+      i += 1 + n;
+    }
     return i;
   }
 
