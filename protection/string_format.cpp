@@ -33,7 +33,6 @@ static_assert(HexAlphabet.size() == 48 && HexLowerAlphabet.size() == 48);
 static_assert(Base64Alphabet.size() == 85 && UUAlphabet.size() == 68 && XXAlphabet.size() == 74);
 
 constexpr int Base64Pad = 64;  // position of "=" in the base-64 alphabet
-constexpr int Base64Digits = 64;
 constexpr int UUDigits = 64;
 constexpr int UUMaxLine = 45;
 
