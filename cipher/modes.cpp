@@ -10,6 +10,18 @@
 #include "cipher/cipher.h"
 #include "protection/support.h"
 
+// The chaining XOR loops stay scalar: see DecodeChainedWords.
+#if defined(__clang__)
+#define VEXO_SCALAR_CHAIN
+#define VEXO_NO_VECTORIZE _Pragma("clang loop vectorize(disable)")
+#elif defined(__GNUC__)
+#define VEXO_SCALAR_CHAIN __attribute__((optimize("no-tree-vectorize")))
+#define VEXO_NO_VECTORIZE
+#else
+#define VEXO_SCALAR_CHAIN
+#define VEXO_NO_VECTORIZE
+#endif
+
 namespace vexo {
 
 namespace {
@@ -62,11 +74,40 @@ void DecodeChained(TCipher& cipher, std::uint8_t* data, std::int64_t blocks, std
   std::memcpy(feedback, f, static_cast<std::size_t>(blockSize));
 }
 
+// The same for blocks of W 64-bit words, decrypted in place. A first pass
+// notes the F of each block (it needs only the ciphertext), so nothing is
+// copied aside in bulk: every load here and in the cipher reads a store of
+// its own width, which the processor forwards. The XOR of the last pass is
+// kept scalar for the same reason (a vector load over two 8-byte stores is
+// not forwarded).
+template <int W>
+VEXO_SCALAR_CHAIN void DecodeChainedWords(TCipher& cipher, std::uint8_t* data, std::int64_t blocks,
+                                          std::uint8_t* feedback, bool doubleFeedback) {
+  constexpr std::int64_t groupBlocks = GroupBytes / (8 * W);
+  std::uint64_t f[W], masks[GroupBytes / 8];
+  for (int w = 0; w < W; ++w) f[w] = LoadLE64(feedback + 8 * w);
+  while (blocks > 0) {
+    const std::int64_t n = std::min(blocks, groupBlocks);
+    for (std::int64_t i = 0; i < n; ++i)
+      for (int w = 0; w < W; ++w) {
+        const std::uint64_t c = LoadLE64(data + 8 * (i * W + w));
+        masks[i * W + w] = f[w];
+        f[w] = doubleFeedback ? c ^ f[w] : c;
+      }
+    cipher.DecodeBlocks(data, n);
+    VEXO_NO_VECTORIZE
+    for (std::int64_t j = 0; j < n * W; ++j) StoreLE64(data + 8 * j, LoadLE64(data + 8 * j) ^ masks[j]);
+    data += n * 8 * W;
+    blocks -= n;
+  }
+  for (int w = 0; w < W; ++w) StoreLE64(feedback + 8 * w, f[w]);
+}
+
 void DecodeChainedAnySize(TCipher& cipher, std::uint8_t* data, std::int64_t blocks, std::uint8_t* feedback,
                           bool doubleFeedback) {
   switch (cipher.BlockSize()) {
-    case 8: DecodeChained<8>(cipher, data, blocks, feedback, doubleFeedback); break;
-    case 16: DecodeChained<16>(cipher, data, blocks, feedback, doubleFeedback); break;
+    case 8: DecodeChainedWords<1>(cipher, data, blocks, feedback, doubleFeedback); break;
+    case 16: DecodeChainedWords<2>(cipher, data, blocks, feedback, doubleFeedback); break;
     default: DecodeChained<0>(cipher, data, blocks, feedback, doubleFeedback); break;
   }
 }

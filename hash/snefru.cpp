@@ -27,20 +27,58 @@ static_assert(2 * THash_Snefru::Passes * 256 <= std::size(SBoxes), "each pass re
 // rotated so far (by 0, 16, 24 and 8 bits): the low byte of a rotated word is
 // another byte of the word, and a value XORed into the rotated word is XORed
 // into the word rotated back.
-template <int I, unsigned Rotated>
-__attribute__((always_inline)) inline void Step(std::uint32_t (&w)[16], const std::uint32_t* first,
-                                                const std::uint32_t* second) {
-  const std::uint32_t e = RotateLeft(((I / 2) % 2 == 0 ? first : second)[(w[I] >> Rotated) & 0xFF], Rotated);
-  w[(I + 1) & 15] ^= e;
+//
+// The steps form one chain: each step's S-box index is a byte of the word the
+// step before has just changed. So that the chain runs from one S-box lookup
+// straight to the next, without the word's store and reload (the sixteen
+// words do not fit in registers) or any masking, the index is the byte of the
+// word as it was before that change, XORed with the same byte of the S-box
+// word, which a byte load reads from the table.
+
+// A pass's two S-boxes, as words and as bytes. The byte view is the same
+// memory, which the compiler is not told: it then loads word and byte
+// straight from the index instead of first computing their common address.
+struct TSBoxes {
+  const std::uint32_t* Words[2];
+  const std::uint8_t* Bytes[2];
+};
+
+inline TSBoxes PassSBoxes(int pass) noexcept {
+  TSBoxes boxes;
+  for (int i = 0; i < 2; ++i) {
+    boxes.Words[i] = SBoxes + 256 * (2 * pass + i);
+    boxes.Bytes[i] = reinterpret_cast<const std::uint8_t*>(boxes.Words[i]);
+    asm("" : "+r"(boxes.Bytes[i]));
+  }
+  return boxes;
+}
+
+// Step I of a round with rotation R. Low is the byte of the previous step's
+// S-box word that lands in this step's index; Before is word I without that
+// word XORed in. Both move on to the next step, whose rotation is Next. Steps
+// 0, 1 read the pass's first S-box, 2, 3 the second, and so on alternating.
+template <int I, unsigned R, unsigned Next>
+__attribute__((always_inline)) inline void Step(std::uint32_t (&w)[16], const TSBoxes& boxes, std::uint32_t& low,
+                                                std::uint32_t& before) {
+  const std::size_t index = ((before >> R) & 0xFF) ^ low;
+  const std::size_t box = (I / 2) % 2;
+  const std::uint32_t e = RotateLeft(boxes.Words[box][index], R);
+  // The next step reads its word rotated by Next bits: the S-box word's
+  // byte at bit Next - R (a little-endian word's byte k is bits 8k to 8k + 7).
+  low = boxes.Bytes[box][4 * index + ((Next - R) & 31) / 8];
+  // Kept as a whole register: the XOR of two bytes would otherwise be done on
+  // bytes and then widened again, one more operation on the chain.
+  asm("" : "+r"(low));
+  before = w[(I + 1) & 15];
+  w[(I + 1) & 15] = before ^ e;
   w[(I + 15) & 15] ^= e;
 }
 
-// Step I reads the pass's first S-box for I = 0, 1, the second for 2, 3, and
-// so on alternating.
-template <unsigned Rotated, std::size_t... I>
-__attribute__((always_inline)) inline void Round(std::uint32_t (&w)[16], const std::uint32_t* first,
-                                                 const std::uint32_t* second, std::index_sequence<I...>) {
-  (Step<static_cast<int>(I), Rotated>(w, first, second), ...);
+template <unsigned R, unsigned Next, std::size_t... I>
+__attribute__((always_inline)) inline void Round(std::uint32_t (&w)[16], const TSBoxes& boxes,
+                                                 std::uint32_t& low, std::uint32_t& before,
+                                                 std::index_sequence<I...>) {
+  (Step<static_cast<int>(I), R, I == 15 ? Next : R>(w, boxes, low, before), ...);
 }
 
 }  // namespace
@@ -65,13 +103,15 @@ void THash_Snefru::Compress(const std::uint8_t* block) noexcept {
   std::uint32_t w[16];
   for (int i = 0; i < 8; ++i) w[i] = Work[i];
   for (int i = 0; i < 8; ++i) w[8 + i] = LoadLE32(block + 4 * i);
+  // Before the first step nothing was XORed into word 0.
+  std::uint32_t low = 0;
+  std::uint32_t before = w[0];
   for (int pass = 0; pass < Passes; ++pass) {
-    const std::uint32_t* first = SBoxes + 512 * pass;
-    const std::uint32_t* second = first + 256;
-    Round<0>(w, first, second, std::make_index_sequence<16>{});
-    Round<16>(w, first, second, std::make_index_sequence<16>{});
-    Round<24>(w, first, second, std::make_index_sequence<16>{});
-    Round<8>(w, first, second, std::make_index_sequence<16>{});
+    const TSBoxes boxes = PassSBoxes(pass);
+    Round<0, 16>(w, boxes, low, before, std::make_index_sequence<16>{});
+    Round<16, 24>(w, boxes, low, before, std::make_index_sequence<16>{});
+    Round<24, 8>(w, boxes, low, before, std::make_index_sequence<16>{});
+    Round<8, 0>(w, boxes, low, before, std::make_index_sequence<16>{});
   }
   for (int i = 0; i < 8; ++i) w[i] ^= w[15 - i];
   std::memcpy(Work, w, sizeof w);

@@ -33,7 +33,6 @@ static_assert(HexAlphabet.size() == 48 && HexLowerAlphabet.size() == 48);
 static_assert(Base64Alphabet.size() == 85 && UUAlphabet.size() == 68 && XXAlphabet.size() == 74);
 
 constexpr int Base64Pad = 64;  // position of "=" in the base-64 alphabet
-constexpr int Base64Digits = 64;
 constexpr int UUDigits = 64;
 constexpr int UUMaxLine = 45;
 
@@ -52,6 +51,28 @@ constexpr std::array<std::int8_t, 256> HexValues = [] {
   for (int i = 0; i < 6; ++i) values['A' + i] = values['a' + i] = static_cast<std::int8_t>(10 + i);
   return values;
 }();
+
+// The two base-64 digits of every 12-bit value, the first in the low byte.
+constexpr std::array<std::uint16_t, 4096> Base64Pairs = [] {
+  std::array<std::uint16_t, 4096> pairs{};
+  for (std::size_t v = 0; v < pairs.size(); ++v)
+    pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(Base64Alphabet[v >> 6]) |
+                                          static_cast<unsigned char>(Base64Alphabet[v & 63]) << 8);
+  return pairs;
+}();
+
+// The places table of an alphabet's first 64 characters.
+constexpr TDigitPlaces PlacesOf(std::string_view alphabet) noexcept {
+  TDigitPlaces places{};
+  for (auto& place : places.Place)
+    for (auto& entry : place) entry = TDigitPlaces::NotADigit;
+  for (std::uint32_t v = 0; v < 64; ++v)
+    for (int k = 0; k < 4; ++k) places.Place[k][static_cast<unsigned char>(alphabet[v])] = v << (18 - 6 * k);
+  return places;
+}
+
+constexpr TDigitPlaces Base64Places = PlacesOf(Base64Alphabet);
+constexpr std::uint32_t NotBase64Digit = TDigitPlaces::NotADigit;
 
 std::int64_t SizeUpToZero(const void* value, std::int64_t size) noexcept {
   if (value == nullptr) return 0;
@@ -85,7 +106,7 @@ class TAppender {
   char* at_;
 };
 
-class TCopyDecoder : public TTextDecoder {
+class TCopyDecoder final : public TTextDecoder {
  public:
   void Scan(const char*, std::size_t) override {}
   bool Accepted() const override { return true; }
@@ -95,7 +116,7 @@ class TCopyDecoder : public TTextDecoder {
 // Accepts by the whole alphabet; decodes nibbles of either letter case. The
 // first prefix mark (X, x or $) drops everything decoded before it, so the
 // first pass finds it and the second pass starts right after it.
-class THexDecoder : public TTextDecoder {
+class THexDecoder final : public TTextDecoder {
  public:
   explicit THexDecoder(const TAlphabetTable& positions) : positions_(positions) {}
 
@@ -183,7 +204,7 @@ class THexDecoder : public TTextDecoder {
 // Digits and "=" count; every other character is skipped. R, the number of
 // bytes still to keep, starts from the count of the first pass, with the
 // text padded by "=" to whole groups, and each "=" lowers it.
-class TBase64Decoder : public TTextDecoder {
+class TBase64Decoder final : public TTextDecoder {
  public:
   explicit TBase64Decoder(const TAlphabetTable& positions) : positions_(positions) {}
 
@@ -207,11 +228,15 @@ class TBase64Decoder : public TTextDecoder {
   // the count R starts from) and the general decoding.
   void DecodeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) override {
     const std::size_t start = out.size();
+    // Room for the whole groups, Decode's and Finish's slack and the four-byte
+    // store: the appenders below never move the bytes.
+    out.reserve(start + size / 4 * 3 + 8);
     std::size_t i = 0;
     {
-      TAppender put(out, size / 4 * 3);
+      TAppender put(out, size / 4 * 3 + 1);
       remaining_ = static_cast<std::int64_t>(size / 4 * 3);
       i = WholeGroups(text, 0, size, put);
+      if (i == size || (size - i == 4 && PaddedLastGroup(text + i, put))) return;
     }
     Scan(text + i, size - i);
     if (requireAccepted && !accepted_) {
@@ -227,7 +252,7 @@ class TBase64Decoder : public TTextDecoder {
 
   void Decode(const char* text, std::size_t size, std::string& out) override {
     StartCount();
-    TAppender put(out, size / 4 * 3 + 3);
+    TAppender put(out, size / 4 * 3 + 4);
     for (std::size_t i = 0; i < size && !done_; ++i) {
       if (taken_ == 0) i = WholeGroups(text, i, size, put);
       if (i >= size) break;
@@ -245,25 +270,38 @@ class TBase64Decoder : public TTextDecoder {
  private:
   // Groups of four digits from I on while three bytes or more are to be
   // kept; returns where they end.
+  // A text that ends in a group of two digits and "==" or three digits and
+  // "=", digits before it: its one or two bytes, as the two passes give them
+  // (the count of the first pass is the text's length, and each "=" takes a
+  // byte off the last group). False, with nothing written, for any other
+  // group.
+  static bool PaddedLastGroup(const char* text, TAppender& put) noexcept {
+    const auto& place = Base64Places.Place;
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    if (t[3] != '=') return false;
+    const bool twoBytes = t[2] != '=';
+    const std::uint32_t group = place[0][t[0]] | place[1][t[1]] | (twoBytes ? place[2][t[2]] : 0);
+    if (group & NotBase64Digit) return false;
+    put.PutFirst(group, twoBytes ? 2 : 1);
+    return true;
+  }
+
+  // Each group's three bytes are written as one four-byte store, so the
+  // appender holds a byte more than the groups need.
   std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
-    const std::int8_t* positions = positions_.data();
-    auto digit = [positions](char c) {
-      const int p = positions[static_cast<unsigned char>(c)];
-      return p < Base64Digits ? p : -1;
-    };
-    std::int64_t remaining = remaining_;
-    char* out = put.At();
-    for (; remaining >= 3 && i + 4 <= size; i += 4, out += 3, remaining -= 3) {
-      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
-      if ((a | b | c | d) < 0) break;
-      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
-      out[0] = static_cast<char>(group >> 16);
-      out[1] = static_cast<char>(group >> 8);
-      out[2] = static_cast<char>(group);
+    const auto& place = Base64Places.Place;
+    const std::int64_t most = std::min<std::int64_t>(remaining_ / 3, static_cast<std::int64_t>((size - i) / 4));
+    const auto* t = reinterpret_cast<const unsigned char*>(text + i);
+    auto* out = reinterpret_cast<std::uint8_t*>(put.At());
+    std::int64_t k = 0;
+    for (; k < most; ++k, t += 4, out += 3) {
+      const std::uint32_t group = place[0][t[0]] | place[1][t[1]] | place[2][t[2]] | place[3][t[3]];
+      if (group & NotBase64Digit) break;
+      StoreBE32(out, group << 8);
     }
-    put.MoveTo(out);
-    remaining_ = remaining;
-    return i;
+    put.MoveTo(reinterpret_cast<char*>(out));
+    remaining_ -= 3 * k;
+    return i + static_cast<std::size_t>(4 * k);
   }
 
   void StartCount() noexcept {
@@ -302,12 +340,15 @@ class TBase64Decoder : public TTextDecoder {
 // is the line test: after each length character c, (4c + 2) div 3 digits
 // are expected. The decoder collects 4 * ceil(n / 3) digits per line and, at
 // the end of the text, keeps of a short group only the bytes its digits hold.
-class TUUDecoder : public TTextDecoder {
+class TUUDecoder final : public TTextDecoder {
  public:
-  explicit TUUDecoder(const TStringFormat_UU& format) : format_(format), positions_(format.Positions()) {}
+  explicit TUUDecoder(const TStringFormat_UU& format)
+      : format_(format), positions_(format.Positions()), places_(format.DigitPlaces()) {}
 
   void Scan(const char* text, std::size_t size) override {
     for (std::size_t i = 0; i < size; ++i) {
+      if (AtLineStart()) i = WholeLines(text, i, size);
+      if (i >= size) break;
       const int c = positions_[static_cast<unsigned char>(text[i])];
       LineTest(c);
       FollowLines(c);
@@ -317,7 +358,7 @@ class TUUDecoder : public TTextDecoder {
   bool Decodes() const override { return decodes_; }
 
   void Decode(const char* text, std::size_t size, std::string& out) override {
-    TAppender put(out, size / 4 * 3 + 3);
+    TAppender put(out, size / 4 * 3 + 4);
     for (std::size_t i = 0; i < size; ++i) {
       if (taken_ == 0 && lineLeft_ > 0) i = WholeGroups(text, i, size, put);
       if (i >= size) break;
@@ -349,24 +390,51 @@ class TUUDecoder : public TTextDecoder {
  private:
   // Groups of four digits inside the current line from I on; returns where
   // they end.
+  // A group of three bytes is written as one four-byte store, so the
+  // appender holds a byte more than the groups need.
   std::size_t WholeGroups(const char* text, std::size_t i, std::size_t size, TAppender& put) noexcept {
-    const std::int8_t* positions = positions_.data();
-    auto digit = [positions](char c) {
-      const int p = positions[static_cast<unsigned char>(c)];
-      return p < UUDigits ? p : -1;
-    };
+    const auto& place = places_.Place;
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
     int left = lineLeft_;
-    char* out = put.At();
+    auto* out = reinterpret_cast<std::uint8_t*>(put.At());
     for (; left > 0 && i + 4 <= size; i += 4, left -= 3) {
-      const int a = digit(text[i]), b = digit(text[i + 1]), c = digit(text[i + 2]), d = digit(text[i + 3]);
-      if ((a | b | c | d) < 0) break;
-      const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
-      const int keep = std::min(left, 3);
-      for (int k = 0; k < keep; ++k) out[k] = static_cast<char>(group >> (16 - 8 * k));
-      out += keep;
+      const std::uint32_t group = place[0][t[i]] | place[1][t[i + 1]] | place[2][t[i + 2]] | place[3][t[i + 3]];
+      if (group & TDigitPlaces::NotADigit) break;
+      if (left >= 3) {
+        StoreBE32(out, group << 8);
+        out += 3;
+        continue;
+      }
+      for (int k = 0; k < left; ++k) out[k] = static_cast<std::uint8_t>(group >> (16 - 8 * k));
+      out += left;
     }
-    put.MoveTo(out);
+    put.MoveTo(reinterpret_cast<char*>(out));
     lineLeft_ = left;
+    return i;
+  }
+
+  // Both readings of the lines stand at a line's start, with nothing refused.
+  bool AtLineStart() const noexcept {
+    return accepted_ && decodes_ && expected_ == 0 && scanLeft_ <= 0 && scanTaken_ == 0;
+  }
+
+  // Lines from I on whose length c is a multiple of 3 and whose 4c / 3
+  // characters are all digits, as many as the piece holds whole: the line
+  // test expects exactly those digits, and the decoder's reading takes them
+  // as c / 3 groups, so both end at the next line's start as they began.
+  // Returns where they end.
+  std::size_t WholeLines(const char* text, std::size_t i, std::size_t size) const noexcept {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    while (i < size) {
+      const int c = positions_[t[i]];
+      if (c < 0 || c > UUMaxLine || c % 3 != 0) break;
+      const std::size_t n = static_cast<std::size_t>(4 * c / 3);
+      if (size - i - 1 < n) break;
+      unsigned outside = 0;
+      for (std::size_t k = 1; k <= n; ++k) outside |= static_cast<unsigned>(positions_[t[i + k]]) >= UUDigits;
+      if (outside != 0) break;
+      i += 1 + n;
+    }
     return i;
   }
 
@@ -397,6 +465,7 @@ class TUUDecoder : public TTextDecoder {
 
   const TStringFormat_UU& format_;
   const TAlphabetTable& positions_;
+  const TDigitPlaces& places_;
   bool accepted_ = true;
   bool decodes_ = true;
   int scanLeft_ = 0;
@@ -407,10 +476,12 @@ class TUUDecoder : public TTextDecoder {
   int taken_ = 0;
 };
 
-std::string DecodeWhole(TTextDecoder& decoder, const char* text, std::size_t size) {
-  std::string out;
-  decoder.DecodeText(text, size, out, false);
-  return out;
+template <class TDecoder, class TArgument>
+bool DecodeOnStack(const TArgument& argument, const char* text, std::size_t size, std::string& out,
+                   bool requireAccepted) {
+  TDecoder decoder(argument);
+  decoder.DecodeText(text, size, out, requireAccepted);
+  return decoder.Accepted();
 }
 
 }  // namespace
@@ -432,7 +503,16 @@ const TStringFormat& TStringFormat::StaticClass() noexcept {
 std::string TStringFormat::FromText(const char* value, std::int64_t size) const {
   size = SizeUpToZero(value, size);
   if (size == 0) return {};
-  return DecodeWhole(*NewDecoder(), value, static_cast<std::size_t>(size));
+  std::string out;
+  DecodeWholeText(value, static_cast<std::size_t>(size), out, false);
+  return out;
+}
+
+bool TStringFormat::DecodeWholeText(const char* text, std::size_t size, std::string& out,
+                                    bool requireAccepted) const {
+  const auto decoder = NewDecoder();
+  decoder->DecodeText(text, size, out, requireAccepted);
+  return decoder->Accepted();
 }
 
 std::string TStringFormat::ToText(const void* value, std::int64_t size) const {
@@ -486,6 +566,11 @@ std::unique_ptr<TTextDecoder> TStringFormat_HEX::NewDecoder() const {
   return std::make_unique<THexDecoder>(positions_);
 }
 
+bool TStringFormat_HEX::DecodeWholeText(const char* text, std::size_t size, std::string& out,
+                                        bool requireAccepted) const {
+  return DecodeOnStack<THexDecoder>(positions_, text, size, out, requireAccepted);
+}
+
 const TStringFormat_HEXL& TStringFormat_HEXL::StaticClass() noexcept {
   static const TStringFormat_HEXL format("TStringFormat_HEXL", &TStringFormat_HEX::StaticClass(), HexLowerAlphabet);
   return format;
@@ -509,6 +594,12 @@ std::string TStringFormat_MIME64::ToText(const void* value, std::int64_t size) c
   const char* digits = Alphabet().data();
   char* out = text.data();
   std::int64_t i = 0;
+  // While a fourth byte follows, a group is read as one word and written as
+  // one word of two digit pairs.
+  for (; i + 4 <= size; i += 3, out += 4) {
+    const std::uint32_t group = LoadBE32(data + i) >> 8;
+    StoreLE32(out, Base64Pairs[group >> 12] | std::uint32_t{Base64Pairs[group & 0xFFF]} << 16);
+  }
   for (; i + 3 <= size; i += 3, out += 4) {
     const std::uint32_t group = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
     out[0] = digits[group >> 18];
@@ -532,11 +623,16 @@ std::unique_ptr<TTextDecoder> TStringFormat_MIME64::NewDecoder() const {
   return std::make_unique<TBase64Decoder>(Positions());
 }
 
+bool TStringFormat_MIME64::DecodeWholeText(const char* text, std::size_t size, std::string& out,
+                                           bool requireAccepted) const {
+  return DecodeOnStack<TBase64Decoder>(Positions(), text, size, out, requireAccepted);
+}
+
 // ---- UU and XX
 
 TStringFormat_UU::TStringFormat_UU(std::string_view name, const TClassInfo* parent,
                                    std::string_view alphabet) noexcept
-    : TStringFormat(name, parent), alphabet_(alphabet), positions_(PositionsOf(alphabet)) {}
+    : TStringFormat(name, parent), alphabet_(alphabet), positions_(PositionsOf(alphabet)), places_(PlacesOf(alphabet)) {}
 
 const TStringFormat_UU& TStringFormat_UU::StaticClass() noexcept {
   static const TStringFormat_UU format("TStringFormat_UU", &TStringFormat::StaticClass(), UUAlphabet);
@@ -576,6 +672,11 @@ std::int32_t TStringFormat_UU::FormatNumber() const { return 0x5555; }
 
 std::unique_ptr<TTextDecoder> TStringFormat_UU::NewDecoder() const { return std::make_unique<TUUDecoder>(*this); }
 
+bool TStringFormat_UU::DecodeWholeText(const char* text, std::size_t size, std::string& out,
+                                       bool requireAccepted) const {
+  return DecodeOnStack<TUUDecoder>(*this, text, size, out, requireAccepted);
+}
+
 const TStringFormat_XX& TStringFormat_XX::StaticClass() noexcept {
   static const TStringFormat_XX format("TStringFormat_XX", &TStringFormat_UU::StaticClass(), XXAlphabet);
   return format;
@@ -589,6 +690,15 @@ std::int32_t TStringFormat_XX::FormatNumber() const { return 0x5858; }
 namespace {
 
 std::unique_ptr<TClassRegistry<TStringFormat>> registry;
+// The format number of each entry, in the registry's order: a lookup by
+// number then reads no format descriptor but the one it finds.
+std::vector<std::int32_t> registeredNumbers;
+
+void NoteNumbers() {
+  registeredNumbers.clear();
+  if (registry)
+    for (const auto& entry : registry->Entries()) registeredNumbers.push_back(entry.Class->FormatNumber());
+}
 
 }  // namespace
 
@@ -597,7 +707,12 @@ std::int32_t DefaultStringFormat() noexcept { return 4196; }
 const TStringFormat* FindStringFormat(std::int32_t number) noexcept {
   if (number == -1) number = DefaultStringFormat();
   if (!registry) return nullptr;
-  for (const auto& entry : registry->Entries())
+  const auto& entries = registry->Entries();
+  if (registeredNumbers.size() == entries.size()) {
+    const auto at = std::find(registeredNumbers.begin(), registeredNumbers.end(), number);
+    return at == registeredNumbers.end() ? nullptr : entries[static_cast<std::size_t>(at - registeredNumbers.begin())].Class;
+  }
+  for (const auto& entry : entries)
     if (entry.Class->FormatNumber() == number) return entry.Class;
   return nullptr;
 }
@@ -609,6 +724,7 @@ void RegisterStringFormats(std::initializer_list<const TStringFormat*> formats) 
     const TStringFormat* same = FindStringFormat(format->FormatNumber());
     if (same == nullptr) {
       registry->Register(format, format->DisplayName());
+      NoteNumbers();
       continue;
     }
     // The new class takes the old one's place: the list is rebuilt in order.
@@ -616,12 +732,16 @@ void RegisterStringFormats(std::initializer_list<const TStringFormat*> formats) 
     for (const auto& entry : registry->Entries()) order.push_back(entry.Class == same ? format : entry.Class);
     registry->Clear();
     for (const TStringFormat* f : order) registry->Register(f, f->DisplayName());
+    NoteNumbers();
   }
 }
 
 const TClassRegistry<TStringFormat>* StringFormatRegistry() noexcept { return registry.get(); }
 
-void DestroyStringFormatRegistry() noexcept { registry.reset(); }
+void DestroyStringFormatRegistry() noexcept {
+  registry.reset();
+  registeredNumbers.clear();
+}
 
 const TStringFormat& RequireStringFormat(std::int32_t number) {
   const TStringFormat* format = FindStringFormat(number);
@@ -650,10 +770,8 @@ std::string TextToBinary(const char* value, std::int64_t size, std::int32_t form
   const TStringFormat& c = RequireStringFormat(format);
   // The test of the text and its decoding in one go: the decoders test the
   // text as they read it.
-  const auto decoder = c.NewDecoder();
   std::string out;
-  decoder->DecodeText(value, static_cast<std::size_t>(size), out, true);
-  if (!decoder->Accepted()) throw InvalidTextError(c);
+  if (!c.DecodeWholeText(value, static_cast<std::size_t>(size), out, true)) throw InvalidTextError(c);
   return out;
 }
 

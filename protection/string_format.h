@@ -53,6 +53,14 @@ class TTextDecoder {
 // its terminating zero, and is indexed by unsigned bytes.
 using TAlphabetTable = std::array<std::int8_t, 256>;
 
+// For a 64-digit alphabet: each byte's digit value at each of the four places
+// of a group, shifted there, so that the OR of a group's four entries is its
+// 24 bits; bytes that are not digits set bits above them (NotADigit).
+struct TDigitPlaces {
+  static constexpr std::uint32_t NotADigit = 0xFF000000u;
+  std::uint32_t Place[4][256];
+};
+
 // The descriptor of TStringFormat, the copy format, and the base of the
 // descriptors of all other formats.
 class TStringFormat : public TClassInfo {
@@ -77,6 +85,11 @@ class TStringFormat : public TClassInfo {
   virtual std::int64_t TextSize(std::int64_t size) const noexcept { return size; }
   // A fresh decoder of this format's texts; FromText and Accepts use it too.
   virtual std::unique_ptr<TTextDecoder> NewDecoder() const;
+  // DecodeText of a fresh decoder over a text held whole; returns the
+  // decoder's Accepted(). The formats of the framework decode with a decoder
+  // of their own on the stack, without NewDecoder's allocation; a format that
+  // brings a decoder of its own overrides both.
+  virtual bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const;
 
  protected:
   TStringFormat(std::string_view name, const TClassInfo* parent) noexcept : TClassInfo{name, parent} {}
@@ -91,6 +104,7 @@ class TStringFormat_HEX : public TStringFormat {
   std::int32_t FormatNumber() const override;
   std::int64_t TextSize(std::int64_t size) const noexcept override { return 2 * size; }
   std::unique_ptr<TTextDecoder> NewDecoder() const override;
+  bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const override;
 
   // The digits in value order, then the other characters a text may hold.
   std::string_view Alphabet() const noexcept { return alphabet_; }
@@ -124,6 +138,7 @@ class TStringFormat_MIME64 : public TStringFormat_HEX {
   std::int64_t GroupSize() const noexcept override { return 3; }
   std::int64_t TextSize(std::int64_t size) const noexcept override { return 4 * ((size + 2) / 3); }
   std::unique_ptr<TTextDecoder> NewDecoder() const override;
+  bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const override;
 
  private:
   using TStringFormat_HEX::TStringFormat_HEX;
@@ -141,9 +156,11 @@ class TStringFormat_UU : public TStringFormat {
   std::int64_t GroupSize() const noexcept override { return LineBytes; }
   std::int64_t TextSize(std::int64_t size) const noexcept override;
   std::unique_ptr<TTextDecoder> NewDecoder() const override;
+  bool DecodeWholeText(const char* text, std::size_t size, std::string& out, bool requireAccepted) const override;
 
   std::string_view Alphabet() const noexcept { return alphabet_; }
   const TAlphabetTable& Positions() const noexcept { return positions_; }
+  const TDigitPlaces& DigitPlaces() const noexcept { return places_; }
 
  protected:
   TStringFormat_UU(std::string_view name, const TClassInfo* parent, std::string_view alphabet) noexcept;
@@ -151,6 +168,7 @@ class TStringFormat_UU : public TStringFormat {
  private:
   std::string_view alphabet_;
   TAlphabetTable positions_;
+  TDigitPlaces places_;
 };
 
 class TStringFormat_XX : public TStringFormat_UU {

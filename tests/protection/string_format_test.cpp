@@ -302,6 +302,42 @@ TEST_F(StringFormatTest, OnePassDecodingAgreesWithTwoPasses) {
   }
 }
 
+// The line test over a text held whole (which takes well-formed lines in one
+// step) answers as the test fed one character at a time, and decoding then
+// gives the same bytes, on UU and XX texts of many line lengths with
+// characters inserted, removed or replaced.
+TEST_F(StringFormatTest, LineTestOfWholeTextsAgreesWithCharacterByCharacter) {
+  std::mt19937 random(45);
+  for (auto number : {UU, XX}) {
+    const TStringFormat& format = *FindStringFormat(number);
+    SCOPED_TRACE(format.DisplayName());
+    const std::string extra = number == UU ? " \n`M-0" : " \n+-h0";
+    for (int round = 0; round < 3000; ++round) {
+      std::string text = ToText(RandomBytes(random, random() % 200), number);
+      for (std::size_t k = random() % 3; k > 0 && !text.empty(); --k) {
+        const std::size_t at = random() % text.size();
+        const char c = random() % 8 == 0 ? static_cast<char>(random() & 0xFF) : extra[random() % extra.size()];
+        switch (random() % 3) {
+          case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+          case 1: text.erase(at, 1); break;
+          default: text[at] = c; break;
+        }
+      }
+      auto whole = format.NewDecoder();
+      whole->Scan(text.data(), text.size());
+      auto single = format.NewDecoder();
+      for (const char& c : text) single->Scan(&c, 1);
+      ASSERT_EQ(whole->Accepted(), single->Accepted()) << text;
+      ASSERT_EQ(whole->Decodes(), single->Decodes()) << text;
+      if (!whole->Accepted() || !whole->Decodes()) continue;
+      std::string out;
+      whole->Decode(text.data(), text.size(), out);
+      whole->Finish(out);
+      ASSERT_EQ(ToBytes(text, number), out) << text;
+    }
+  }
+}
+
 // Groups code on their own: pieces of whole groups concatenate to the text of the whole.
 TEST_F(StringFormatTest, WholeGroupPiecesConcatenate) {
   std::mt19937 random(3);
