@@ -149,6 +149,29 @@ void TOutputFile::WriteDirectly(int handle, bool regular) {
   stream_->SetSize(0);
 }
 
+void TOutputFile::Write(const void* buffer, std::int64_t count) {
+  const std::int64_t at = stream_->Position();
+  stream_->Write(buffer, count);
+  WriteBehind(at, count);
+}
+
+// A file that Commit flushes is handed to the disk while the run goes on, a
+// few blocks at a time: the flush then finds little left to write instead of
+// the whole file. Only a hint; the flush is what guarantees the data.
+void TOutputFile::WriteBehind(std::int64_t offset, std::int64_t count) noexcept {
+  static constexpr std::int64_t Batch = std::int64_t{1} << 20;
+  if (!Replaces() && !cutAtEnd_) return;
+  if (offset != behindTo_) {
+    // Not where the last write ended: the range so far goes now.
+    if (behindTo_ > behindFrom_) stream_->StartWriteBack(behindFrom_, behindTo_ - behindFrom_);
+    behindFrom_ = offset;
+  }
+  behindTo_ = offset + count;
+  if (behindTo_ - behindFrom_ < Batch) return;
+  stream_->StartWriteBack(behindFrom_, behindTo_ - behindFrom_);
+  behindFrom_ = behindTo_;
+}
+
 void TOutputFile::Commit() {
   if (committed_) return;
   const int fd = stream_->Handle();

@@ -36,7 +36,8 @@ class TOutputFile : public TStream {
   ~TOutputFile() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override { return stream_->Read(buffer, count); }
-  void Write(const void* buffer, std::int64_t count) override { stream_->Write(buffer, count); }
+  // Writes at the position; see WriteBehind for what it asks of the disk.
+  void Write(const void* buffer, std::int64_t count) override;
   std::int64_t Position() const override { return stream_->Position(); }
   void SetPosition(std::int64_t position) override { stream_->SetPosition(position); }
   std::int64_t Size() const override { return stream_->Size(); }
@@ -63,6 +64,7 @@ class TOutputFile : public TStream {
   bool CreateTemporary();
   void WriteDirectly(int handle, bool regular);
   [[noreturn]] void Fail(const char* what, int error) const;
+  void WriteBehind(std::int64_t offset, std::int64_t count) noexcept;
 
   std::string shownName_;    // the destination as the caller named it
   std::string path_;         // the file that is replaced, links followed
@@ -74,6 +76,9 @@ class TOutputFile : public TStream {
   bool cutAtEnd_ = false;    // a regular destination written directly
   mode_t permissions_ = 0600;
   std::optional<std::pair<uid_t, gid_t>> owner_;  // the owner to keep, when replacing a file
+  // Written bytes [behindFrom_, behindTo_) whose write-back is not started yet.
+  std::int64_t behindFrom_ = 0;
+  std::int64_t behindTo_ = 0;
 };
 
 }  // namespace vexo

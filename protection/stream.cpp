@@ -92,6 +92,8 @@ void TFileStream::Open(TFileMode mode) {
   if (fd_ < 0) Fail(failure, errno);
   Inspect(failure);
   positional_ = regular_;
+  // A source is read from start to end: the system may read further ahead.
+  if (mode == TFileMode::OpenReadShared && regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (mode == TFileMode::OpenReadShared || !regular_) return;
   try {
     LockForCoding(fd_, fileName_, failure);

@@ -6,6 +6,11 @@
 # and the ratio of the fastest peer's time to ours (above 1: we are faster).
 # Not a test: CI does not run it.
 #
+# vexo-cli flushes its output to the disk before it takes the output's name;
+# openssl does not. Each run replaces the previous run's output, and on a file
+# system mounted with "discard" that flush also waits for the blocks of the
+# replaced file to be discarded; LD_PRELOAD a no-op fsync to see the share.
+#
 # Usage: tools/bench-files.sh [BUILD_DIR] [SIZE_MIB] [RUNS]
 #   (defaults: build, 256, 3). Set CORES="3" to pin every run with taskset;
 #   leave it empty to let decryption use every core.
