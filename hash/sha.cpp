@@ -199,14 +199,24 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline __m128i NextWords(__
   return _mm_xor_si128(t, _mm_srli_si128(t, 12));
 }
 
+// Four steps on A..D, the value before them kept in Previous for the next
+// group's E. The round instruction overwrites its operand, so one of the two
+// needs a copy; it is taken into Previous, beside the round instruction, so
+// that the chain of round instructions runs through one register with no
+// copy on it (the compilers otherwise tend to round on the copy).
+template <int F>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void Rounds4(__m128i& abcd, __m128i& previous,
+                                                                          __m128i eWithWords) {
+  __asm__("movdqa %0, %1\n\tsha1rnds4 %3, %2, %0" : "+x"(abcd), "=&x"(previous) : "x"(eWithWords), "i"(F));
+}
+
 // Four steps per round instruction. Group g uses the schedule words 4g..4g+3:
 // the first four groups take them from the block, every later group forms
 // them from the four groups before it.
 #define SHA1_GROUP(f, w)                                         \
   do {                                                           \
     const __m128i eWithWords = _mm_sha1nexte_epu32(previous, w); \
-    previous = abcd;                                             \
-    abcd = _mm_sha1rnds4_epu32(abcd, eWithWords, f);             \
+    Rounds4<f>(abcd, previous, eWithWords);                      \
   } while (0)
 #define SHA1_NEXT_GROUP(f, w, w1, w2, w3)   \
   do {                                      \
@@ -220,8 +230,8 @@ template <bool Rotate>
 __attribute__((target("sha,sse4.1"), always_inline)) inline void CompressWords(__m128i& abcd, __m128i& e, __m128i w0,
                                                                                  __m128i w1, __m128i w2, __m128i w3) {
   const __m128i abcdBefore = abcd, eBefore = e;
-  __m128i previous = abcd;
-  abcd = _mm_sha1rnds4_epu32(abcd, _mm_add_epi32(e, w0), 0);
+  __m128i previous;
+  Rounds4<0>(abcd, previous, _mm_add_epi32(e, w0));
   SHA1_GROUP(0, w1);
   SHA1_GROUP(0, w2);
   SHA1_GROUP(0, w3);
