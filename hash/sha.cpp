@@ -109,8 +109,10 @@ void THash_SHA::Finish() {
     SecureZero(Block, sizeof Block);
   } else
 #endif
+  {
     PadAndCompress(true);
-  SwapIntegerBuffer(State, State, 5);
+    SwapIntegerBuffer(State, State, 5);
+  }
   NotifyChain(false);
 }
 
@@ -301,7 +303,8 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline __m128i PaddedWords4
 
 // The padding and the last compression(s) in registers: the buffered Filled
 // (< 64) bytes, the marker, zeros and the big-endian bit length, one block or
-// two when the length has no room left; the state is read and written once.
+// two when the length has no room left. The state is read once and left as
+// the big-endian digest.
 template <bool Rotate>
 __attribute__((target("sha,sse4.1"))) void ShaFinalWithInstructions(std::uint32_t* state, const std::uint8_t* block,
                                                                     std::size_t filled, std::uint64_t bits) noexcept {
@@ -321,7 +324,10 @@ __attribute__((target("sha,sse4.1"))) void ShaFinalWithInstructions(std::uint32_
     w3 = _mm_or_si128(w3, length);
     CompressWords<Rotate>(abcd, e, w0, w1, w2, w3);
   }
-  StoreState(state, abcd, e);
+  // A..D, A in the highest lane, reversed byte by byte are A..D big-endian.
+  const __m128i reverseAll = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi8(abcd, reverseAll));
+  state[4] = __builtin_bswap32(static_cast<std::uint32_t>(_mm_extract_epi32(e, 3)));
 }
 
 void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {

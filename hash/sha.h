@@ -41,8 +41,9 @@ void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* dat
 bool ProcessorHasShaInstructions() noexcept;
 // The padding and the last compression(s) with the SHA instructions, formed
 // in registers: Filled (< 64) buffered bytes at Block, the marker, zeros and
-// the big-endian Bits. Rotate: SHA-1, else SHA. Only where the instruction
-// routines are in use; on other processors it is not defined.
+// the big-endian Bits, leaving the big-endian digest words in State.
+// Rotate: SHA-1, else SHA. Only where the instruction routines are in use;
+// on other processors it is not defined.
 void ShaFinalWithShaInstructions(std::uint32_t* state, const std::uint8_t* block, std::size_t filled,
                                  std::uint64_t bits, bool rotate) noexcept;
 
