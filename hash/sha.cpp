@@ -99,8 +99,20 @@ void THash_SHA1::Start() {
 }
 
 void THash_SHA::Finish() {
-  PadAndCompress(true);
-  SwapIntegerBuffer(State, State, 5);
+  // With the instruction routine the last block(s) are formed in registers:
+  // no byte-wise padding in the buffer for the 16-byte loads to wait on.
+#if VEXO_SHA_INSTRUCTIONS
+  if ((UseRotation ? Sha1Blocks : Sha0Blocks) ==
+      (UseRotation ? Sha1BlocksWithShaInstructions : Sha0BlocksWithShaInstructions)) {
+    ShaFinalWithShaInstructions(State, Block, static_cast<std::size_t>(ByteCount % BlockSize), ByteCount * 8,
+                                UseRotation);
+    SecureZero(Block, sizeof Block);
+  } else
+#endif
+  {
+    PadAndCompress(true);
+    SwapIntegerBuffer(State, State, 5);
+  }
   NotifyChain(false);
 }
 
@@ -189,14 +201,24 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline __m128i NextWords(__
   return _mm_xor_si128(t, _mm_srli_si128(t, 12));
 }
 
+// Four steps on A..D, the value before them kept in Previous for the next
+// group's E. The round instruction overwrites its operand, so one of the two
+// needs a copy; it is taken into Previous, beside the round instruction, so
+// that the chain of round instructions runs through one register with no
+// copy on it (the compilers otherwise tend to round on the copy).
+template <int F>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void Rounds4(__m128i& abcd, __m128i& previous,
+                                                                          __m128i eWithWords) {
+  __asm__("movdqa %0, %1\n\tsha1rnds4 %3, %2, %0" : "+x"(abcd), "=&x"(previous) : "x"(eWithWords), "i"(F));
+}
+
 // Four steps per round instruction. Group g uses the schedule words 4g..4g+3:
 // the first four groups take them from the block, every later group forms
 // them from the four groups before it.
 #define SHA1_GROUP(f, w)                                         \
   do {                                                           \
     const __m128i eWithWords = _mm_sha1nexte_epu32(previous, w); \
-    previous = abcd;                                             \
-    abcd = _mm_sha1rnds4_epu32(abcd, eWithWords, f);             \
+    Rounds4<f>(abcd, previous, eWithWords);                      \
   } while (0)
 #define SHA1_NEXT_GROUP(f, w, w1, w2, w3)   \
   do {                                      \
@@ -204,45 +226,108 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline __m128i NextWords(__
     SHA1_GROUP(f, w);                       \
   } while (0)
 
+// One block, its words already in the lanes LoadWords4 gives, into A..D and
+// E.
+template <bool Rotate>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void CompressWords(__m128i& abcd, __m128i& e, __m128i w0,
+                                                                                 __m128i w1, __m128i w2, __m128i w3) {
+  const __m128i abcdBefore = abcd, eBefore = e;
+  __m128i previous;
+  Rounds4<0>(abcd, previous, _mm_add_epi32(e, w0));
+  SHA1_GROUP(0, w1);
+  SHA1_GROUP(0, w2);
+  SHA1_GROUP(0, w3);
+  SHA1_NEXT_GROUP(0, w0, w1, w2, w3);
+
+  SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
+  SHA1_NEXT_GROUP(1, w2, w3, w0, w1);
+  SHA1_NEXT_GROUP(1, w3, w0, w1, w2);
+  SHA1_NEXT_GROUP(1, w0, w1, w2, w3);
+  SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
+
+  SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
+  SHA1_NEXT_GROUP(2, w3, w0, w1, w2);
+  SHA1_NEXT_GROUP(2, w0, w1, w2, w3);
+  SHA1_NEXT_GROUP(2, w1, w2, w3, w0);
+  SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
+
+  SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
+  SHA1_NEXT_GROUP(3, w0, w1, w2, w3);
+  SHA1_NEXT_GROUP(3, w1, w2, w3, w0);
+  SHA1_NEXT_GROUP(3, w2, w3, w0, w1);
+  SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
+
+  e = _mm_sha1nexte_epu32(previous, eBefore);
+  abcd = _mm_add_epi32(abcd, abcdBefore);
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline void LoadState(const std::uint32_t* state, __m128i& abcd,
+                                                                             __m128i& e) {
+  abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline void StoreState(std::uint32_t* state, __m128i abcd,
+                                                                              __m128i e) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+}
+
 template <bool Rotate>
 __attribute__((target("sha,sse4.1"))) void ShaBlocksWithInstructions(std::uint32_t* state, const std::uint8_t* data,
                                                                      std::size_t count) noexcept {
-  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
-  __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
-  for (; count > 0; --count, data += 64) {
-    const __m128i abcdBefore = abcd, eBefore = e;
-    __m128i w0 = LoadWords4(data), w1 = LoadWords4(data + 16), w2 = LoadWords4(data + 32), w3 = LoadWords4(data + 48);
+  __m128i abcd, e;
+  LoadState(state, abcd, e);
+  for (; count > 0; --count, data += 64)
+    CompressWords<Rotate>(abcd, e, LoadWords4(data), LoadWords4(data + 16), LoadWords4(data + 32),
+                          LoadWords4(data + 48));
+  StoreState(state, abcd, e);
+}
 
-    __m128i previous = abcd;
-    abcd = _mm_sha1rnds4_epu32(abcd, _mm_add_epi32(e, w0), 0);
-    SHA1_GROUP(0, w1);
-    SHA1_GROUP(0, w2);
-    SHA1_GROUP(0, w3);
-    SHA1_NEXT_GROUP(0, w0, w1, w2, w3);
-
-    SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
-    SHA1_NEXT_GROUP(1, w2, w3, w0, w1);
-    SHA1_NEXT_GROUP(1, w3, w0, w1, w2);
-    SHA1_NEXT_GROUP(1, w0, w1, w2, w3);
-    SHA1_NEXT_GROUP(1, w1, w2, w3, w0);
-
-    SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
-    SHA1_NEXT_GROUP(2, w3, w0, w1, w2);
-    SHA1_NEXT_GROUP(2, w0, w1, w2, w3);
-    SHA1_NEXT_GROUP(2, w1, w2, w3, w0);
-    SHA1_NEXT_GROUP(2, w2, w3, w0, w1);
-
-    SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
-    SHA1_NEXT_GROUP(3, w0, w1, w2, w3);
-    SHA1_NEXT_GROUP(3, w1, w2, w3, w0);
-    SHA1_NEXT_GROUP(3, w2, w3, w0, w1);
-    SHA1_NEXT_GROUP(3, w3, w0, w1, w2);
-
-    e = _mm_sha1nexte_epu32(previous, eBefore);
-    abcd = _mm_add_epi32(abcd, abcdBefore);
+// Sixteen bytes of the last block at Offset: the buffered bytes below Filled,
+// the marker 0x80 at Filled, zeros above, in the lanes LoadWords4 gives. The
+// buffer is read only where it holds data.
+__attribute__((target("sha,sse4.1"), always_inline)) inline __m128i PaddedWords4(const std::uint8_t* block,
+                                                                                   std::size_t offset, __m128i filled) {
+  const __m128i index = _mm_add_epi8(_mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+                                     _mm_set1_epi8(static_cast<char>(offset)));
+  const __m128i marker = _mm_and_si128(_mm_cmpeq_epi8(index, filled), _mm_set1_epi8(static_cast<char>(0x80)));
+  __m128i bytes = marker;
+  if (offset < static_cast<std::size_t>(_mm_cvtsi128_si32(filled) & 0xFF)) {
+    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
+    bytes = _mm_or_si128(bytes, _mm_and_si128(data, _mm_cmpgt_epi8(filled, index)));
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
-  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+  const __m128i reverseBytes = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  return _mm_shuffle_epi8(bytes, reverseBytes);
+}
+
+// The padding and the last compression(s) in registers: the buffered Filled
+// (< 64) bytes, the marker, zeros and the big-endian bit length, one block or
+// two when the length has no room left. The state is read once and left as
+// the big-endian digest.
+template <bool Rotate>
+__attribute__((target("sha,sse4.1"))) void ShaFinalWithInstructions(std::uint32_t* state, const std::uint8_t* block,
+                                                                    std::size_t filled, std::uint64_t bits) noexcept {
+  __m128i abcd, e;
+  LoadState(state, abcd, e);
+  const __m128i at = _mm_set1_epi8(static_cast<char>(filled));
+  const __m128i w0 = PaddedWords4(block, 0, at), w1 = PaddedWords4(block, 16, at), w2 = PaddedWords4(block, 32, at);
+  __m128i w3 = PaddedWords4(block, 48, at);
+  // After the lane reversal the last eight bytes, big-endian, are the low
+  // 64 bits of the register in the processor's order.
+  const __m128i length = _mm_set_epi64x(0, static_cast<long long>(bits));
+  if (filled >= 56) {
+    CompressWords<Rotate>(abcd, e, w0, w1, w2, w3);
+    const __m128i zero = _mm_setzero_si128();
+    CompressWords<Rotate>(abcd, e, zero, zero, zero, length);
+  } else {
+    w3 = _mm_or_si128(w3, length);
+    CompressWords<Rotate>(abcd, e, w0, w1, w2, w3);
+  }
+  // A..D, A in the highest lane, reversed byte by byte are A..D big-endian.
+  const __m128i reverseAll = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi8(abcd, reverseAll));
+  state[4] = __builtin_bswap32(static_cast<std::uint32_t>(_mm_extract_epi32(e, 3)));
 }
 
 void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
@@ -251,6 +336,14 @@ void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* dat
 
 void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept {
   ShaBlocksWithInstructions<false>(state, data, count);
+}
+
+void ShaFinalWithShaInstructions(std::uint32_t* state, const std::uint8_t* block, std::size_t filled,
+                                 std::uint64_t bits, bool rotate) noexcept {
+  if (rotate)
+    ShaFinalWithInstructions<true>(state, block, filled, bits);
+  else
+    ShaFinalWithInstructions<false>(state, block, filled, bits);
 }
 
 #else

@@ -39,6 +39,13 @@ void Sha0BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
 void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
 void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
 bool ProcessorHasShaInstructions() noexcept;
+// The padding and the last compression(s) with the SHA instructions, formed
+// in registers: Filled (< 64) buffered bytes at Block, the marker, zeros and
+// the big-endian Bits, leaving the big-endian digest words in State.
+// Rotate: SHA-1, else SHA. Only where the instruction routines are in use;
+// on other processors it is not defined.
+void ShaFinalWithShaInstructions(std::uint32_t* state, const std::uint8_t* block, std::size_t filled,
+                                 std::uint64_t bits, bool rotate) noexcept;
 
 // Derives from THash_RipeMD160 for its digest size of 20 only.
 class THash_SHA : public THash_RipeMD160 {

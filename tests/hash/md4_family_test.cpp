@@ -87,6 +87,37 @@ TEST(MD4FamilyTest, ShaInstructionRoutinesMatchThePortableOnes) {
   Sha0Blocks = saved.Sha0;
 }
 
+// The last block formed in registers agrees with the portable padding at
+// every length left in the buffer, one and two final blocks, after whole
+// blocks and after a partial one fed on its own.
+TEST(MD4FamilyTest, ShaInstructionPaddingMatchesThePortableOneAtEveryLength) {
+  if (!ProcessorHasShaInstructions()) GTEST_SKIP() << "no SHA instructions on this processor";
+  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
+  const std::vector<TShaRoutines> routines = ShaRoutines();
+  std::string data(3 * 64, '\0');
+  std::uint32_t seed = 20261222;
+  for (char& c : data) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (const THashClass* cls : {&THash_SHA::StaticClass(), &THash_SHA1::StaticClass()}) {
+    for (std::size_t size = 0; size <= data.size(); ++size) {
+      std::string digests[2];
+      for (int i = 0; i < 2; ++i) {
+        Sha1Blocks = routines[static_cast<std::size_t>(i)].Sha1;
+        Sha0Blocks = routines[static_cast<std::size_t>(i)].Sha0;
+        TRef<THash> hash = cls->Create();
+        hash->Start();
+        const std::size_t first = size / 3;
+        hash->Feed(data.data(), static_cast<std::int64_t>(first));
+        hash->Feed(data.data() + first, static_cast<std::int64_t>(size - first));
+        hash->Finish();
+        digests[i] = std::string(reinterpret_cast<const char*>(hash->DigestBytes()), 20);
+      }
+      EXPECT_EQ(digests[0], digests[1]) << cls->Name << ", " << size << " bytes";
+    }
+  }
+  Sha1Blocks = saved.Sha1;
+  Sha0Blocks = saved.Sha0;
+}
+
 // Feeding in pieces, across every offset in the block, gives the digest of
 // one call.
 TEST(MD4FamilyTest, PiecesGiveTheDigestOfOneCall) {
