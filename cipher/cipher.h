@@ -121,6 +121,11 @@ class TCipher : public TProtection {
   // here does. Ciphers override it to keep F in registers from block to block.
   virtual void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                            bool doubleFeedback);
+  // Decrypts Count whole blocks of Data in place with the same chaining: the
+  // plaintext is D(C) xor F, then F := C xor F (cmCTS) or F := C (cmCBC).
+  // The base groups the blocks for DecodeBlocks; ciphers override it to keep
+  // F and the ciphertext words in registers through the whole group.
+  virtual void DecodeChain(void* data, std::int64_t count, void* feedback, bool doubleFeedback);
   // Key schedule from Size raw key bytes, then FinishSetup(IV). Every
   // override starts with CheckKeySize.
   virtual void Init(const void* key, std::int32_t size, const void* iv = nullptr);

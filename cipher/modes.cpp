@@ -164,6 +164,11 @@ void TCipher::EncodeChain(const void* source, void* dest, std::int64_t count, vo
   }
 }
 
+void TCipher::DecodeChain(void* data, std::int64_t count, void* feedback, bool doubleFeedback) {
+  DecodeChainedAnySize(*this, static_cast<std::uint8_t*>(data), count, static_cast<std::uint8_t*>(feedback),
+                       doubleFeedback);
+}
+
 // Whole blocks: C := E(P xor F); F := C xor F. Then the tail rule.
 void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
   const std::int64_t whole = size / blockSize_ * blockSize_;
@@ -174,7 +179,7 @@ void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int
 void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor F_i with F_(i+1) = C_i xor F_i.
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  DecodeChainedAnySize(*this, data, size / blockSize_, feedback_.data(), true);
+  DecodeChain(data, size / blockSize_, feedback_.data(), true);
   if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
@@ -189,7 +194,7 @@ void TCipher::EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int
 void TCipher::DecodeCBC(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor C_(i-1), with F in place of C_(-1).
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  DecodeChainedAnySize(*this, data, size / blockSize_, feedback_.data(), false);
+  DecodeChain(data, size / blockSize_, feedback_.data(), false);
   if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 

@@ -108,24 +108,34 @@ void EncodeChained(const std::uint32_t* tables, const void* source, void* dest, 
   Order::Store(f, f0, f1);
 }
 
-// Encrypts or decrypts N blocks in lockstep: each round's table lookups of
-// one block do not wait for another's, so the processor overlaps them.
-// Decryption runs the P-array backwards.
-template <class Order, int N, bool Decrypt>
-void CryptGroup(const std::uint32_t* tables, std::uint8_t* b) noexcept {
+// The 16 rounds on N blocks in lockstep, (L, R) in, the output words out:
+// each round's table lookups of one block do not wait for another's, so the
+// processor overlaps them. Decryption runs the P-array backwards.
+template <int N, bool Decrypt>
+__attribute__((always_inline)) inline void RoundsInLockstep(const std::uint32_t* tables, std::uint32_t (&l)[N],
+                                                            std::uint32_t (&r)[N]) noexcept {
   const std::uint32_t* p = tables + SBoxWords;
   const auto key = [p](int i) { return Decrypt ? p[17 - i] : p[i]; };
-  std::uint32_t l[N], r[N];
-  for (int k = 0; k < N; ++k) {
-    Order::Load(b + 8 * k, l[k], r[k]);
-    l[k] ^= key(0);
-  }
+  for (int k = 0; k < N; ++k) l[k] ^= key(0);
 #pragma GCC unroll 8
   for (int i = 1; i < 17; i += 2) {
     for (int k = 0; k < N; ++k) r[k] ^= Feistel(tables, l[k]) ^ key(i);
     for (int k = 0; k < N; ++k) l[k] ^= Feistel(tables, r[k]) ^ key(i + 1);
   }
-  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, r[k] ^ key(17), l[k]);
+  for (int k = 0; k < N; ++k) {
+    const std::uint32_t first = r[k] ^ key(17);
+    r[k] = l[k];
+    l[k] = first;
+  }
+}
+
+// Encrypts or decrypts N consecutive blocks in place.
+template <class Order, int N, bool Decrypt>
+void CryptGroup(const std::uint32_t* tables, std::uint8_t* b) noexcept {
+  std::uint32_t l[N], r[N];
+  for (int k = 0; k < N; ++k) Order::Load(b + 8 * k, l[k], r[k]);
+  RoundsInLockstep<N, Decrypt>(tables, l, r);
+  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, l[k], r[k]);
 }
 
 template <class Order, bool Decrypt>
@@ -136,9 +146,51 @@ void CryptMany(const std::uint32_t* tables, void* blocks, std::int64_t count) no
   for (; count > 0; --count, b += 8) CryptGroup<Order, 1, Decrypt>(tables, b);
 }
 
+// Decrypts N consecutive blocks in place with the chaining of cmCTS
+// (DoubleFeedback) or cmCBC, F held as two words. Each block's F follows from
+// the ciphertext words just loaded, so the chain costs no pass over memory.
+// The block orders load and store by byte permutations, so the XOR with F
+// can be done on the words.
+template <class Order, int N, bool DoubleFeedback>
+void DecodeChainGroup(const std::uint32_t* tables, std::uint8_t* b, std::uint32_t& f0, std::uint32_t& f1) noexcept {
+  std::uint32_t l[N], r[N], mask0[N], mask1[N];
+  for (int k = 0; k < N; ++k) {
+    Order::Load(b + 8 * k, l[k], r[k]);
+    mask0[k] = f0;
+    mask1[k] = f1;
+    f0 = DoubleFeedback ? f0 ^ l[k] : l[k];
+    f1 = DoubleFeedback ? f1 ^ r[k] : r[k];
+  }
+  RoundsInLockstep<N, true>(tables, l, r);
+  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, l[k] ^ mask0[k], r[k] ^ mask1[k]);
+}
+
+template <class Order, bool DoubleFeedback>
+void DecodeChainedAs(const std::uint32_t* tables, std::uint8_t* b, std::int64_t count, std::uint8_t* f) noexcept {
+  constexpr int Group = 4;
+  std::uint32_t f0, f1;
+  Order::Load(f, f0, f1);
+  for (; count >= Group; count -= Group, b += 8 * Group)
+    DecodeChainGroup<Order, Group, DoubleFeedback>(tables, b, f0, f1);
+  for (; count > 0; --count, b += 8) DecodeChainGroup<Order, 1, DoubleFeedback>(tables, b, f0, f1);
+  Order::Store(f, f0, f1);
+}
+
+template <class Order>
+void DecodeChained(const std::uint32_t* tables, void* data, std::int64_t count, void* feedback,
+                   bool doubleFeedback) noexcept {
+  auto* b = static_cast<std::uint8_t*>(data);
+  auto* f = static_cast<std::uint8_t*>(feedback);
+  if (doubleFeedback)
+    DecodeChainedAs<Order, true>(tables, b, count, f);
+  else
+    DecodeChainedAs<Order, false>(tables, b, count, f);
+}
+
 template <class Order>
 constexpr TCipher_Blowfish::TBlockRoutines RoutinesOf() noexcept {
-  return {EncodeOne<Order>, EncodeChained<Order>, CryptMany<Order, false>, CryptMany<Order, true>};
+  return {EncodeOne<Order>, EncodeChained<Order>, CryptMany<Order, false>, CryptMany<Order, true>,
+          DecodeChained<Order>};
 }
 
 }  // namespace
@@ -160,6 +212,10 @@ void TCipher_Blowfish::DecodeBlocks(void* blocks, std::int64_t count) { routines
 void TCipher_Blowfish::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                    bool doubleFeedback) {
   routines_.EncodeChain(Tables(), source, dest, count, feedback, doubleFeedback);
+}
+
+void TCipher_Blowfish::DecodeChain(void* data, std::int64_t count, void* feedback, bool doubleFeedback) {
+  routines_.DecodeChain(Tables(), data, count, feedback, doubleFeedback);
 }
 
 void TCipher_Blowfish::SetupKey(const std::uint8_t* k, std::int32_t size) {

@@ -31,16 +31,20 @@ class TCipher_Blowfish : public TCipherFrame<TCipher_Blowfish, TBlowfishKey> {
   void EncodeBlocks(void* blocks, std::int64_t count) override;
   void DecodeBlocks(void* blocks, std::int64_t count) override;
   void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
+  void DecodeChain(void* data, std::int64_t count, void* feedback, bool doubleFeedback) override;
 
   // The block routines work on the key-schedule area's words. Each set
   // encrypts one block, encrypts chained blocks (see TCipher::EncodeChain),
-  // and encrypts or decrypts any number of independent blocks.
+  // encrypts or decrypts any number of independent blocks, and decrypts
+  // chained blocks (see TCipher::DecodeChain).
   struct TBlockRoutines {
     void (*Encode)(const std::uint32_t* tables, void* block) noexcept;
     void (*EncodeChain)(const std::uint32_t* tables, const void* source, void* dest, std::int64_t count,
                         void* feedback, bool doubleFeedback) noexcept;
     void (*EncodeMany)(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept;
     void (*Decode)(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept;
+    void (*DecodeChain)(const std::uint32_t* tables, void* data, std::int64_t count, void* feedback,
+                        bool doubleFeedback) noexcept;
   };
   // Two interchangeable pairs with identical results: one reverses the bytes
   // of the block's big-endian words with the processor's byte-swap

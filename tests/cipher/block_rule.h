@@ -1,6 +1,7 @@
 // Checks that a cipher's chained encryption (EncodeChain, used by cmCTS and
-// cmCBC) and its grouped decryption (DecodeBlocks) give what the modes'
-// rules give when applied one block at a time with single-block calls.
+// cmCBC), its chained decryption (DecodeChain) and its grouped decryption
+// (DecodeBlocks) give what the modes' rules give when applied one block at a
+// time with single-block calls.
 #pragma once
 
 #include <gtest/gtest.h>

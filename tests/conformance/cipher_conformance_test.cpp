@@ -300,6 +300,38 @@ TEST_P(CipherConformance, EncodeChainFollowsTheBlockAtATimeRule) {
   }
 }
 
+// The chained decoding follows the block-at-a-time rule: P := D(C) xor F,
+// then F := C xor F (cmCTS) or F := C (cmCBC), in place, and leaves the last
+// F in the caller's register; counts on both sides of the ciphers' groups.
+TEST_P(CipherConformance, DecodeChainFollowsTheBlockAtATimeRule) {
+  TRef<TCipher> cipher = Keyed();
+  for (bool doubleFeedback : {true, false}) {
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{9},
+                              std::size_t{70}}) {
+      SCOPED_TRACE(std::string(doubleFeedback ? "double" : "single") + " feedback, " + std::to_string(count));
+      const Bytes coded = RandomBytes(random_, count * BS());
+      const Bytes start = RandomBytes(random_, BS());
+      Bytes expected = coded, expectedF = start;
+      cipher->Reset();
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* block = expected.data() + i * BS();
+        const Bytes c(block, block + BS());
+        cipher->DecodeBlock(block);
+        XORBuffers(block, expectedF.data(), BS(), block);
+        if (doubleFeedback)
+          XORBuffers(c.data(), expectedF.data(), BS(), expectedF.data());
+        else
+          expectedF = c;
+      }
+      Bytes data = coded, f = start;
+      cipher->Reset();
+      cipher->DecodeChain(data.data(), static_cast<std::int64_t>(count), f.data(), doubleFeedback);
+      EXPECT_EQ(data, expected);
+      EXPECT_EQ(f, expectedF);
+    }
+  }
+}
+
 // After Wipe no byte of the key or of the coding state is left: vector and
 // feedback all ones, scratch block and key-schedule area zero, and the
 // cipher refuses to code until it is keyed again.
