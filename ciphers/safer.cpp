@@ -150,23 +150,39 @@ inline void BackwardRound(TBytes& x, const TSaferKey& k, const std::uint8_t* p, 
   x.h = L[(x.h - q[7]) & 0xFF] ^ p[7];
 }
 
-void Encrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
-  TBytes x = Load(block);
+inline void EncryptBytes(const TSaferKey& k, std::int32_t rounds, TBytes& x) noexcept {
   for (std::int32_t r = 0; r < rounds; ++r) ForwardRound(x, k, k.Subkeys[2 * r], k.Subkeys[2 * r + 1]);
   MixKey(x, k.Subkeys[2 * rounds]);
+}
+
+void Encrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
+  TBytes x = Load(block);
+  EncryptBytes(k, rounds, x);
   Store(block, x);
 }
 
-// The chained whole blocks of cmCTS and cmCBC (see TCipher::EncodeChain),
-// with F held in a register from block to block.
+// The block's bytes from and to a little-endian word, byte 0 the lowest,
+// by shifts in registers.
+inline TBytes BytesOf(std::uint64_t w) noexcept {
+  const auto byte = [w](int i) { return static_cast<unsigned>(w >> (8 * i) & 0xFF); };
+  return {byte(0), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7)};
+}
+inline std::uint64_t WordOf(const TBytes& x) noexcept {
+  const auto at = [](unsigned b, int i) { return std::uint64_t{b & 0xFF} << (8 * i); };
+  return (at(x.a, 0) | at(x.b, 1)) | (at(x.c, 2) | at(x.d, 3)) | ((at(x.e, 4) | at(x.f, 5)) | (at(x.g, 6) | at(x.h, 7)));
+}
+
+// The chained whole blocks of cmCTS and cmCBC (see TCipher::EncodeChain).
+// F stays in a register and enters the next block by shifts: a round trip
+// of the block through memory would lengthen the chain, whose latency is the
+// whole cost here.
 void EncryptChain(const TSaferKey& k, std::int32_t rounds, const std::uint8_t* source, std::uint8_t* dest,
                   std::int64_t count, std::uint8_t* feedback, bool doubleFeedback) noexcept {
   std::uint64_t f = LoadLE64(feedback);
   for (; count > 0; --count, source += 8, dest += 8) {
-    std::uint8_t block[8];
-    StoreLE64(block, LoadLE64(source) ^ f);
-    Encrypt(k, rounds, block);
-    const std::uint64_t c = LoadLE64(block);
+    TBytes x = BytesOf(LoadLE64(source) ^ f);
+    EncryptBytes(k, rounds, x);
+    const std::uint64_t c = WordOf(x);
     StoreLE64(dest, c);
     f = doubleFeedback ? f ^ c : c;
   }
