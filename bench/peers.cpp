@@ -230,9 +230,9 @@ Work BotanCipher(const CipherNames& n, Op op) {
     if (op == Op::EcbEncode) return [c, bs](std::uint8_t* d, std::size_t size) { c->encrypt_n(d, d, size / bs); };
     return [c, bs](std::uint8_t* d, std::size_t size) { c->decrypt_n(d, d, size / bs); };
   }
-  const std::string spec = std::string(n.Botan) + (op == Op::Cfb8Decode ? "/CFB(8)" : "/CBC/NoPadding");
+  const std::string modeName = std::string(n.Botan) + (op == Op::Cfb8Decode ? "/CFB(8)" : "/CBC/NoPadding");
   std::shared_ptr<Botan::Cipher_Mode> mode(
-      Botan::Cipher_Mode::create(spec, IsEncode(op) ? Botan::ENCRYPTION : Botan::DECRYPTION).release());
+      Botan::Cipher_Mode::create(modeName, IsEncode(op) ? Botan::ENCRYPTION : Botan::DECRYPTION).release());
   if (!mode) return {};
   mode->set_key(Key, n.KeyBytes);
   mode->start(IV, mode->default_nonce_length());
