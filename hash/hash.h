@@ -51,6 +51,15 @@ struct THashTraits {
 template <class T>
 THashClass MakeHashClass(const THashTraits& traits);
 
+// Defines Class::StaticClass for a member of a family whose classes differ
+// only in digest size and known answer (Haval, Sapphire II).
+#define VEXO_HASH_FAMILY_CLASS(Class, ParentClass, Size, Answer)                                              \
+  const THashClass& Class::StaticClass() noexcept {                                                          \
+    static const THashClass info = MakeHashClass<Class>(                                                     \
+        {.Name = #Class, .DigestSize = Size, .KnownAnswer = Answer, .Parent = &ParentClass::StaticClass()}); \
+    return info;                                                                                             \
+  }
+
 class THash : public TProtection {
  public:
   explicit THash(TProtection* next = nullptr);

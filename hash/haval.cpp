@@ -113,20 +113,11 @@ void Compress(std::uint32_t* state, const std::uint8_t* data, std::size_t count)
 
 }  // namespace
 
-#define VEXO_HAVAL_INFO(Class, ParentClass, Size, Answer)                                                    \
-  const THashClass& Class::StaticClass() noexcept {                                                          \
-    static const THashClass info = MakeHashClass<Class>(                                                     \
-        {.Name = #Class, .DigestSize = Size, .KnownAnswer = Answer, .Parent = &ParentClass::StaticClass()}); \
-    return info;                                                                                             \
-  }
-
-VEXO_HAVAL_INFO(THash_Haval256, THash, 32, KnownAnswer256)
-VEXO_HAVAL_INFO(THash_Haval224, THash_Haval256, 28, KnownAnswer224)
-VEXO_HAVAL_INFO(THash_Haval192, THash_Haval256, 24, KnownAnswer192)
-VEXO_HAVAL_INFO(THash_Haval160, THash_Haval256, 20, KnownAnswer160)
-VEXO_HAVAL_INFO(THash_Haval128, THash_Haval256, 16, KnownAnswer128)
-
-#undef VEXO_HAVAL_INFO
+VEXO_HASH_FAMILY_CLASS(THash_Haval256, THash, 32, KnownAnswer256)
+VEXO_HASH_FAMILY_CLASS(THash_Haval224, THash_Haval256, 28, KnownAnswer224)
+VEXO_HASH_FAMILY_CLASS(THash_Haval192, THash_Haval256, 24, KnownAnswer192)
+VEXO_HASH_FAMILY_CLASS(THash_Haval160, THash_Haval256, 20, KnownAnswer160)
+VEXO_HASH_FAMILY_CLASS(THash_Haval128, THash_Haval256, 16, KnownAnswer128)
 
 THash_Haval256::~THash_Haval256() { SecureZero(State, sizeof State); }
 

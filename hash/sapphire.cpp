@@ -33,22 +33,13 @@ constexpr std::size_t ClosingBlockSize = 40;
 
 }  // namespace
 
-#define VEXO_SAPPHIRE_INFO(Class, ParentClass, Size, Answer)                                                 \
-  const THashClass &Class::StaticClass() noexcept {                                                          \
-    static const THashClass info = MakeHashClass<Class>(                                                     \
-        {.Name = #Class, .DigestSize = Size, .KnownAnswer = Answer, .Parent = &ParentClass::StaticClass()}); \
-    return info;                                                                                             \
-  }
-
-VEXO_SAPPHIRE_INFO(THash_Sapphire320, THash, 40, KnownAnswer320)
-VEXO_SAPPHIRE_INFO(THash_Sapphire288, THash_Sapphire320, 36, KnownAnswer288)
-VEXO_SAPPHIRE_INFO(THash_Sapphire256, THash_Sapphire320, 32, KnownAnswer256)
-VEXO_SAPPHIRE_INFO(THash_Sapphire224, THash_Sapphire320, 28, KnownAnswer224)
-VEXO_SAPPHIRE_INFO(THash_Sapphire192, THash_Sapphire320, 24, KnownAnswer192)
-VEXO_SAPPHIRE_INFO(THash_Sapphire160, THash_Sapphire320, 20, KnownAnswer160)
-VEXO_SAPPHIRE_INFO(THash_Sapphire128, THash_Sapphire320, 16, KnownAnswer128)
-
-#undef VEXO_SAPPHIRE_INFO
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire320, THash, 40, KnownAnswer320)
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire288, THash_Sapphire320, 36, KnownAnswer288)
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire256, THash_Sapphire320, 32, KnownAnswer256)
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire224, THash_Sapphire320, 28, KnownAnswer224)
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire192, THash_Sapphire320, 24, KnownAnswer192)
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire160, THash_Sapphire320, 20, KnownAnswer160)
+VEXO_HASH_FAMILY_CLASS(THash_Sapphire128, THash_Sapphire320, 16, KnownAnswer128)
 
 THash_Sapphire320::~THash_Sapphire320() {
   SecureZero(DigestArea, sizeof DigestArea);
