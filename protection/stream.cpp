@@ -143,12 +143,11 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   return done;
 }
 
-void TFileStream::Write(const void* buffer, std::int64_t count) {
+template <class TWriteSome>
+void TFileStream::WriteAll(const void* buffer, std::int64_t count, TWriteSome writeSome) {
   const auto* p = static_cast<const char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    const auto n = positional_ ? ::pwrite(fd_, p + done, static_cast<std::size_t>(count - done), position_)
-                            : ::write(fd_, p + done, static_cast<std::size_t>(count - done));
+  for (std::int64_t done = 0; done < count;) {
+    const auto n = writeSome(p + done, static_cast<std::size_t>(count - done), done);
     if (n < 0) {
       if (errno == EINTR) {
         CheckCancel();
@@ -158,27 +157,22 @@ void TFileStream::Write(const void* buffer, std::int64_t count) {
     }
     if (n == 0) WriteFailure(ENOSPC);
     done += n;
-    position_ += n;
     written_.fetch_add(n, std::memory_order_relaxed);
   }
 }
 
+void TFileStream::Write(const void* buffer, std::int64_t count) {
+  WriteAll(buffer, count, [this](const char* p, std::size_t n, std::int64_t) {
+    const auto written = positional_ ? ::pwrite(fd_, p, n, position_) : ::write(fd_, p, n);
+    if (written > 0) position_ += written;
+    return written;
+  });
+}
+
 void TFileStream::WriteAt(const void* buffer, std::int64_t count, std::int64_t offset) {
   if (!regular_) throw EProtection(Format("Cannot write file %s at an offset", fileName_.c_str()));
-  const auto* p = static_cast<const char*>(buffer);
-  for (std::int64_t done = 0; done < count;) {
-    const auto n = ::pwrite(fd_, p + done, static_cast<std::size_t>(count - done), offset + done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        CheckCancel();
-        continue;
-      }
-      WriteFailure(errno);
-    }
-    if (n == 0) WriteFailure(ENOSPC);
-    done += n;
-    written_.fetch_add(n, std::memory_order_relaxed);
-  }
+  WriteAll(buffer, count,
+           [this, offset](const char* p, std::size_t n, std::int64_t done) { return ::pwrite(fd_, p, n, offset + done); });
 }
 
 void TFileStream::StartWriteBack(std::int64_t offset, std::int64_t count) const noexcept {

@@ -99,6 +99,12 @@ class TFileStream : public TStream {
   [[noreturn]] void Fail(const char* what, int error);
   [[noreturn]] void ReadFailure(int error) const;
   [[noreturn]] void WriteFailure(int error) const;
+  // Writes all Count bytes of Buffer by calls of WriteSome(bytes, size,
+  // done), done being the bytes written so far, which return what write(2)
+  // returns: an interrupted call is retried after a cancellation check, a
+  // failure or a call that writes nothing raises.
+  template <class TWriteSome>
+  void WriteAll(const void* buffer, std::int64_t count, TWriteSome writeSome);
 
   std::string fileName_;
   int fd_ = -1;
