@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "cipher/cipher_frame.h"
 
@@ -80,96 +81,73 @@ class TCipher_SAFER : public TCipherFrame<TCipher_SAFER, TSaferKey> {
 };
 
 // The descendants differ only in their key length and the schedule they
-// name; an SK class keeps the key length of its K parent.
+// name; an SK class keeps the key length of its K parent. The frame below
+// holds what they share: the schedule's key set-up and the family's block
+// size and key area in the traits.
+template <class Derived, class Parent, TSaferVariant Schedule>
+class TSaferDescendant : public TCipherFrame<Derived, TSaferKey, Parent> {
+  using Frame = TCipherFrame<Derived, TSaferKey, Parent>;
 
-class TCipher_SAFER_K40 : public TCipherFrame<TCipher_SAFER_K40, TSaferKey, TCipher_SAFER> {
  public:
-  static const std::uint8_t KnownAnswerVector[32];
-  static constexpr TCipherTraits Traits{.Name = "TCipher_SAFER_K40",
-                                        .BlockSize = TCipher_SAFER::Traits.BlockSize,
-                                        .KeySize = 5,
-                                        .UserSize = TCipher_SAFER::Traits.UserSize,
-                                        .KnownAnswer = KnownAnswerVector};
-  using TCipherFrame::TCipherFrame;
+  using Frame::Frame;
+
+  static constexpr TCipherTraits TraitsOf(std::string_view name, std::int32_t keySize,
+                                          const std::uint8_t* knownAnswer) noexcept {
+    return {.Name = name,
+            .BlockSize = TCipher_SAFER::Traits.BlockSize,
+            .KeySize = keySize,
+            .UserSize = TCipher_SAFER::Traits.UserSize,
+            .KnownAnswer = knownAnswer};
+  }
 
  protected:
-  friend TCipherFrame;
-  void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svK40); }
+  friend Frame;
+  void SetupKey(const std::uint8_t* key, std::int32_t size) { this->SetupVariant(key, size, Schedule); }
 };
 
-class TCipher_SAFER_SK40 : public TCipherFrame<TCipher_SAFER_SK40, TSaferKey, TCipher_SAFER_K40> {
+class TCipher_SAFER_K40 : public TSaferDescendant<TCipher_SAFER_K40, TCipher_SAFER, svK40> {
  public:
   static const std::uint8_t KnownAnswerVector[32];
-  static constexpr TCipherTraits Traits{.Name = "TCipher_SAFER_SK40",
-                                        .BlockSize = TCipher_SAFER::Traits.BlockSize,
-                                        .KeySize = TCipher_SAFER_K40::Traits.KeySize,
-                                        .UserSize = TCipher_SAFER::Traits.UserSize,
-                                        .KnownAnswer = KnownAnswerVector};
-  using TCipherFrame::TCipherFrame;
-
- protected:
-  friend TCipherFrame;
-  void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svSK40); }
+  static constexpr TCipherTraits Traits = TraitsOf("TCipher_SAFER_K40", 5, KnownAnswerVector);
+  using TSaferDescendant::TSaferDescendant;
 };
 
-class TCipher_SAFER_K64 : public TCipherFrame<TCipher_SAFER_K64, TSaferKey, TCipher_SAFER> {
+class TCipher_SAFER_SK40 : public TSaferDescendant<TCipher_SAFER_SK40, TCipher_SAFER_K40, svSK40> {
  public:
   static const std::uint8_t KnownAnswerVector[32];
-  static constexpr TCipherTraits Traits{.Name = "TCipher_SAFER_K64",
-                                        .BlockSize = TCipher_SAFER::Traits.BlockSize,
-                                        .KeySize = 8,
-                                        .UserSize = TCipher_SAFER::Traits.UserSize,
-                                        .KnownAnswer = KnownAnswerVector};
-  using TCipherFrame::TCipherFrame;
-
- protected:
-  friend TCipherFrame;
-  void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svK64); }
+  static constexpr TCipherTraits Traits =
+      TraitsOf("TCipher_SAFER_SK40", TCipher_SAFER_K40::Traits.KeySize, KnownAnswerVector);
+  using TSaferDescendant::TSaferDescendant;
 };
 
-class TCipher_SAFER_SK64 : public TCipherFrame<TCipher_SAFER_SK64, TSaferKey, TCipher_SAFER_K64> {
+class TCipher_SAFER_K64 : public TSaferDescendant<TCipher_SAFER_K64, TCipher_SAFER, svK64> {
  public:
   static const std::uint8_t KnownAnswerVector[32];
-  static constexpr TCipherTraits Traits{.Name = "TCipher_SAFER_SK64",
-                                        .BlockSize = TCipher_SAFER::Traits.BlockSize,
-                                        .KeySize = TCipher_SAFER_K64::Traits.KeySize,
-                                        .UserSize = TCipher_SAFER::Traits.UserSize,
-                                        .KnownAnswer = KnownAnswerVector};
-  using TCipherFrame::TCipherFrame;
-
- protected:
-  friend TCipherFrame;
-  void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svSK64); }
+  static constexpr TCipherTraits Traits = TraitsOf("TCipher_SAFER_K64", 8, KnownAnswerVector);
+  using TSaferDescendant::TSaferDescendant;
 };
 
-class TCipher_SAFER_K128 : public TCipherFrame<TCipher_SAFER_K128, TSaferKey, TCipher_SAFER> {
+class TCipher_SAFER_SK64 : public TSaferDescendant<TCipher_SAFER_SK64, TCipher_SAFER_K64, svSK64> {
  public:
   static const std::uint8_t KnownAnswerVector[32];
-  static constexpr TCipherTraits Traits{.Name = "TCipher_SAFER_K128",
-                                        .BlockSize = TCipher_SAFER::Traits.BlockSize,
-                                        .KeySize = 16,
-                                        .UserSize = TCipher_SAFER::Traits.UserSize,
-                                        .KnownAnswer = KnownAnswerVector};
-  using TCipherFrame::TCipherFrame;
-
- protected:
-  friend TCipherFrame;
-  void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svK128); }
+  static constexpr TCipherTraits Traits =
+      TraitsOf("TCipher_SAFER_SK64", TCipher_SAFER_K64::Traits.KeySize, KnownAnswerVector);
+  using TSaferDescendant::TSaferDescendant;
 };
 
-class TCipher_SAFER_SK128 : public TCipherFrame<TCipher_SAFER_SK128, TSaferKey, TCipher_SAFER_K128> {
+class TCipher_SAFER_K128 : public TSaferDescendant<TCipher_SAFER_K128, TCipher_SAFER, svK128> {
  public:
   static const std::uint8_t KnownAnswerVector[32];
-  static constexpr TCipherTraits Traits{.Name = "TCipher_SAFER_SK128",
-                                        .BlockSize = TCipher_SAFER::Traits.BlockSize,
-                                        .KeySize = TCipher_SAFER_K128::Traits.KeySize,
-                                        .UserSize = TCipher_SAFER::Traits.UserSize,
-                                        .KnownAnswer = KnownAnswerVector};
-  using TCipherFrame::TCipherFrame;
+  static constexpr TCipherTraits Traits = TraitsOf("TCipher_SAFER_K128", 16, KnownAnswerVector);
+  using TSaferDescendant::TSaferDescendant;
+};
 
- protected:
-  friend TCipherFrame;
-  void SetupKey(const std::uint8_t* key, std::int32_t size) { SetupVariant(key, size, svSK128); }
+class TCipher_SAFER_SK128 : public TSaferDescendant<TCipher_SAFER_SK128, TCipher_SAFER_K128, svSK128> {
+ public:
+  static const std::uint8_t KnownAnswerVector[32];
+  static constexpr TCipherTraits Traits =
+      TraitsOf("TCipher_SAFER_SK128", TCipher_SAFER_K128::Traits.KeySize, KnownAnswerVector);
+  using TSaferDescendant::TSaferDescendant;
 };
 
 }  // namespace vexo
