@@ -6,13 +6,13 @@
 #include <cryptopp/ripemd.h>
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/hash_timing.h"
 #include "hash/hash_registry.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t BufferSize = 16 * 1024;
+using vexo::bench::MeasureDigest;
 
 // The program's start-up chooses the byte-order and SHA routines; the
 // benchmarks measure what it chooses on this machine.
@@ -31,38 +31,15 @@ const bool FrameworkStarted = [] {
   return true;
 }();
 
-const std::vector<std::uint8_t>& Buffer() {
-  static const std::vector<std::uint8_t> buffer = [] {
-    std::vector<std::uint8_t> b(BufferSize);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    return b;
-  }();
-  return buffer;
-}
-
 // Bytes per second of the last peer run, by algorithm.
 std::map<std::string, double>& PeerRates() {
   static std::map<std::string, double> rates;
   return rates;
 }
 
-// Runs Digest once per iteration over the buffer and returns bytes per second.
-template <class TDigest>
-double Measure(benchmark::State& state, TDigest&& digest) {
-  const auto& buffer = Buffer();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    digest(buffer.data(), buffer.size());
-    benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
-  return static_cast<double>(state.iterations() * buffer.size()) / elapsed.count();
-}
-
 void Ours(benchmark::State& state, const vexo::THashClass& cls, const std::string& algorithm) {
   vexo::TRef<vexo::THash> hash = cls.Create();
-  const double rate = Measure(state, [&](const std::uint8_t* data, std::size_t size) {
+  const double rate = MeasureDigest(state, [&](const std::uint8_t* data, std::size_t size) {
     hash->Start();
     hash->Feed(data, static_cast<std::int64_t>(size));
     hash->Finish();
@@ -80,7 +57,7 @@ void OpenSSL(benchmark::State& state, const char* name, const std::string& algor
   }
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   unsigned char out[EVP_MAX_MD_SIZE];
-  PeerRates()[algorithm] = Measure(state, [&](const std::uint8_t* data, std::size_t size) {
+  PeerRates()[algorithm] = MeasureDigest(state, [&](const std::uint8_t* data, std::size_t size) {
     unsigned int length = 0;
     EVP_DigestInit_ex(ctx.get(), md.get(), nullptr);
     EVP_DigestUpdate(ctx.get(), data, size);
@@ -93,7 +70,7 @@ template <class THashPeer>
 void CryptoPP(benchmark::State& state, const std::string& algorithm) {
   THashPeer hash;
   CryptoPP::byte out[THashPeer::DIGESTSIZE];
-  PeerRates()[algorithm] = Measure(state, [&](const std::uint8_t* data, std::size_t size) {
+  PeerRates()[algorithm] = MeasureDigest(state, [&](const std::uint8_t* data, std::size_t size) {
     hash.Update(data, size);
     hash.Final(out);
     benchmark::DoNotOptimize(out[0]);

@@ -12,7 +12,6 @@
 #include <rhash.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "hash/checksums.h"
+#include "bench/hash_timing.h"
 #include "hash/hash_registry.h"
 #include "hash/haval.h"
 #include "hash/snefru.h"
@@ -36,7 +36,7 @@ int havalFinal(void* context, std::uint8_t* digest);
 
 namespace {
 
-constexpr std::size_t BufferSize = 16 * 1024;
+using vexo::bench::MeasureDigest;
 
 const bool FrameworkStarted = [] {
   vexo::InitSupport();
@@ -45,15 +45,6 @@ const bool FrameworkStarted = [] {
   return true;
 }();
 
-const std::vector<std::uint8_t>& Buffer() {
-  static const std::vector<std::uint8_t> buffer = [] {
-    std::vector<std::uint8_t> b(BufferSize);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    return b;
-  }();
-  return buffer;
-}
-
 // Bytes per second of the last peer runs, by algorithm and peer.
 std::map<std::string, std::map<std::string, double>>& PeerRates() {
   static std::map<std::string, std::map<std::string, double>> rates;
@@ -61,26 +52,13 @@ std::map<std::string, std::map<std::string, double>>& PeerRates() {
 }
 
 template <class TDigest>
-double Measure(benchmark::State& state, TDigest&& digest) {
-  const auto& buffer = Buffer();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    digest(buffer.data(), buffer.size());
-    benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
-  return static_cast<double>(state.iterations() * buffer.size()) / elapsed.count();
-}
-
-template <class TDigest>
 void Peer(benchmark::State& state, const std::string& algorithm, const std::string& peer, TDigest&& digest) {
-  PeerRates()[algorithm][peer] = Measure(state, digest);
+  PeerRates()[algorithm][peer] = MeasureDigest(state, digest);
 }
 
 void Ours(benchmark::State& state, const vexo::THashClass& cls, const std::string& algorithm) {
   vexo::TRef<vexo::THash> hash = cls.Create();
-  const double rate = Measure(state, [&](const std::uint8_t* data, std::size_t size) {
+  const double rate = MeasureDigest(state, [&](const std::uint8_t* data, std::size_t size) {
     hash->Start();
     hash->Feed(data, static_cast<std::int64_t>(size));
     hash->Finish();
