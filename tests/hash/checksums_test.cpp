@@ -18,10 +18,7 @@ namespace {
 using testing::DigestHex;
 using testing::Hex;
 using testing::HexDigestOf;
-
-std::string PatternText() {
-  return std::string(reinterpret_cast<const char *>(TestPattern.data()), TestPattern.size());
-}
+using testing::PatternText;
 
 struct TChecksumCase {
   const THashClass &Class;

@@ -1,4 +1,5 @@
-// Helpers of the hash tests: digests as lower-case hexadecimal text.
+// Helpers of the hash tests: digests as lower-case hexadecimal text, and the
+// test pattern as the message of the known answers.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,15 @@
 #include <string_view>
 
 #include "hash/hash.h"
+#include "protection/support.h"
 #include "support/hex.h"
 
 namespace vexo::testing {
+
+// TestPattern as text, for the digests of the known answers.
+inline std::string PatternText() {
+  return std::string(reinterpret_cast<const char*>(TestPattern.data()), TestPattern.size());
+}
 
 inline std::string DigestHex(THash& hash) { return Hex(hash.DigestBytes(), hash.DigestSize()); }
 

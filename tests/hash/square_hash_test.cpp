@@ -17,10 +17,9 @@ namespace {
 using testing::DigestHex;
 using testing::Hex;
 using testing::HexDigestOf;
+using testing::PatternText;
 
 constexpr const char* KnownAnswer = "808f35ea00a7773337ce559826ddb324";
-
-std::string PatternText() { return std::string(reinterpret_cast<const char*>(TestPattern.data()), TestPattern.size()); }
 
 class TSquareProbe : public THash_Square {
  public:
