@@ -1,5 +1,6 @@
 #include "ciphers/safer.h"
 
+#include <cryptopp/modes.h>
 #include <cryptopp/safer.h>
 #include <gtest/gtest.h>
 
@@ -270,6 +271,39 @@ TEST(SaferOracle, SK128AgreesWithSaferSK) {
 // Keys of 9 to 16 bytes: the strengthened 128-bit schedule, 10 rounds.
 TEST(SaferOracle, BaseClassAgreesWithSaferSKAtTenRounds) {
   AgreeWithPeer<CryptoPP::SAFER_SK, 10>(TCipher_SAFER::StaticClass(), 9, 13);
+}
+
+// cmCBC over whole blocks is the published CBC with the initial vector as
+// its IV, so the chained encryption (which keeps F in registers) meets the
+// peer too; full-length random keys, 1 to 20 blocks.
+template <class Peer, int Rounds>
+void CbcAgreesWithPeer(const TCipherClass& cls, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  for (int n = 0; n < 500; ++n) {
+    const Bytes key = testing::RandomBytes(random, static_cast<std::size_t>(cls.KeySize));
+    const Bytes iv = testing::RandomBytes(random, 8);
+    const Bytes plain = testing::RandomBytes(random, 8 * (1 + random() % 20));
+    const Bytes peerKey = PeerKey(cls, key);
+    typename SaferAtRounds<Peer, Rounds>::Encryption block(peerKey.data(), peerKey.size());
+    Bytes theirs(plain.size());
+    CryptoPP::CBC_Mode_ExternalCipher::Encryption(block, iv.data())
+        .ProcessData(theirs.data(), plain.data(), plain.size());
+
+    TRef<TCipher> ours = cls.Create();
+    ours->Mode = cmCBC;
+    ours->Init(key.data(), static_cast<std::int32_t>(key.size()), iv.data());
+    Bytes coded = plain;
+    ours->EncodeData(coded.data(), coded.data(), testing::SizeOf(coded));
+    ASSERT_EQ(Hex(coded), Hex(theirs)) << cls.Name << ", key " << Hex(key);
+  }
+}
+
+TEST(SaferOracle, CbcEncryptionAgreesWithThePeersCbc) {
+  CbcAgreesWithPeer<CryptoPP::SAFER_K, 5>(TCipher_SAFER_K40::StaticClass(), 0xcbc40);
+  CbcAgreesWithPeer<CryptoPP::SAFER_K, 6>(TCipher_SAFER_K64::StaticClass(), 0xcbc64);
+  CbcAgreesWithPeer<CryptoPP::SAFER_SK, 6>(TCipher_SAFER_SK64::StaticClass(), 0xcbc164);
+  CbcAgreesWithPeer<CryptoPP::SAFER_K, 10>(TCipher_SAFER_K128::StaticClass(), 0xcbc128);
+  CbcAgreesWithPeer<CryptoPP::SAFER_SK, 10>(TCipher_SAFER_SK128::StaticClass(), 0xcbc228);
 }
 
 }  // namespace
