@@ -46,45 +46,78 @@ window_up() { [ -n "$(window_id "$1")" ]; }
 window_gone() { ! window_up "$1"; }
 
 # Moves the pointer to X, Y within window Id (without a window manager the
-# client area is the window) and clicks there.
+# client area is the window) and clicks there. X delivers the click and the
+# keys typed after it to the program in this order, so nothing waits here.
 click() {
   local id=$1 x=$2 y=$3
   eval "$(xdotool getwindowgeometry --shell "$id")"
   xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
-  sleep 0.3
 }
 
-type_text() {
-  xdotool type --delay 30 -- "$1"
-  sleep 0.3
+clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+
+# Copies the text of the focused field or box the way a person can (Ctrl+A,
+# Ctrl+C) and waits until the clipboard holds Expected. The clipboard is
+# emptied first, so an earlier copy never passes for this one.
+copies() {
+  local expected=$1
+  printf '' | xclip -selection clipboard
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  wait_for 5 clipboard_is "$expected"
 }
 
-# Replaces the text of the edit at X, Y.
-retype() {
-  click "$main" "$1" "$2"
-  xdotool key --clearmodifiers ctrl+a
-  type_text "$3"
+# Replaces the text of the field at X, Y by Text and waits until the field
+# holds it; a machine too busy to take the keys in time gets them again.
+enter() {
+  local x=$1 y=$2 text=$3
+  entered() {
+    click "$main" "$x" "$y"
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 30 -- "$text"
+    copies "$text"
+  }
+  retry 10 entered || fail "the field at $x,$y does not hold \"$text\" (it holds \"$(clipboard)\")"
 }
 
-# Waits for the "Warning" box, copies its text the way a person can (a click
-# into the text, Ctrl+A, Ctrl+C), checks that it says Expected and closes the
-# box with Enter.
+# Runs Command up to Times times until it succeeds.
+retry() {
+  local times=$1
+  shift
+  for _ in $(seq "$times"); do
+    "$@" && return 0
+  done
+  return 1
+}
+
+# The passphrase field is masked and cannot be copied: its eye shows the
+# text for the check and hides it again.
+enter_passphrase() {
+  local text=$1
+  entered() {
+    click "$main" 200 62
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 30 -- "$text"
+    click "$main" 439 62
+    copies "$text" || { click "$main" 439 62; return 1; }
+    click "$main" 439 62
+  }
+  retry 10 entered || fail "the passphrase field does not hold the passphrase"
+}
+
+# Waits for the "Warning" box, checks that its text (copied after a click
+# into it) says Expected and closes the box with Enter.
 read_warning() {
   local expected=$1 box
   wait_for 120 window_up Warning || fail "no Warning box (expected \"$expected\")"
   box=$(window_id Warning)
-  sleep 0.5
   copied() {
     # The text sits at the top right, beside the symbol.
     eval "$(xdotool getwindowgeometry --shell "$box")"
     xdotool mousemove --sync $((X + WIDTH - 30)) $((Y + 18)) click 1
-    sleep 0.2
-    xdotool key --clearmodifiers ctrl+a ctrl+c
-    sleep 0.3
-    [ "$(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)" = "$expected" ]
+    copies "$expected"
   }
-  wait_for 20 copied ||
-    fail "the Warning box does not say \"$expected\" ($(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true))"
+  retry 10 copied || fail "the Warning box does not say \"$expected\" ($(clipboard))"
   xdotool key --clearmodifiers Return
   wait_for 20 window_gone Warning || fail "the Warning box did not close"
 }
@@ -95,13 +128,13 @@ head -c 300000 /dev/urandom >"$work/plain.bin"
 vexo_pid=$!
 wait_for 60 window_up "Vexo v1.1" || fail "the window did not appear: $(cat "$work/vexo.log")"
 main=$(window_id "Vexo v1.1")
-sleep 1
 
-# Positions inside the window's client area, from its layout.
-click "$main" 200 14 && type_text "$work/plain.bin"
-click "$main" 200 38 && type_text "$work/coded.bin"
-click "$main" 200 62 && type_text "open sesame"
-click "$main" 120 85 && type_text "Blowfish"
+# Positions inside the window's client area, from its layout. The first
+# field waits until the window takes the keys.
+enter 200 14 "$work/plain.bin"
+enter 200 38 "$work/coded.bin"
+enter_passphrase "open sesame"
+enter 120 85 "Blowfish"
 click "$main" 40 148
 read_warning "Encryption done."
 
@@ -109,8 +142,8 @@ read_warning "Encryption done."
 [ "$(stat -c %s "$work/coded.bin")" = "$(stat -c %s "$work/plain.bin")" ] || fail "the output differs in length"
 ! cmp -s "$work/plain.bin" "$work/coded.bin" || fail "the output is the input"
 
-retype 200 14 "$work/coded.bin"
-retype 200 38 "$work/decoded.bin"
+enter 200 14 "$work/coded.bin"
+enter 200 38 "$work/decoded.bin"
 click "$main" 400 118
 click "$main" 40 148
 read_warning "Decryption done."
