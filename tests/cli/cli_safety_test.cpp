@@ -41,11 +41,24 @@ std::vector<std::string> Names(const TempDir& dir) {
 
 // Waits until a run has its temporary file beside Output: it has opened and
 // locked what it writes and is coding.
-bool WaitForTemporary(const TempDir& dir, const std::string& output) {
-  const std::string prefix = "." + output + ".vexo-";
+// True when Run holds a temporary copy in Dir open: an unnamed file there
+// (shown by the system as "DIR/#INODE (deleted)") or a hidden one named after
+// Output where the file system has no unnamed files.
+bool HoldsTemporary(const TRunningChild& run, const TempDir& dir, const std::string& output) {
+  for (const auto& name : Names(dir))
+    if (name.starts_with("." + output + ".vexo-")) return true;
+  std::error_code error;
+  const std::string unnamed = dir.path().string() + "/#";
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
+    const auto target = std::filesystem::read_symlink(fd.path(), error);
+    if (!error && target.string().starts_with(unnamed)) return true;
+  }
+  return false;
+}
+
+bool WaitForTemporary(const TRunningChild& run, const TempDir& dir, const std::string& output) {
   for (int i = 0; i < 20000; ++i) {
-    for (const auto& name : Names(dir))
-      if (name.starts_with(prefix)) return true;
+    if (HoldsTemporary(run, dir, output)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -168,7 +181,7 @@ TEST_F(CliSafetyTest, ASecondRunAgainstAnOutputBeingWrittenIsRefused) {
   fifo.Open();
   TRunningChild first(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
   fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
-  ASSERT_TRUE(WaitForTemporary(dir_, "coded.bin"));
+  ASSERT_TRUE(WaitForTemporary(first, dir_, "coded.bin"));
 
   const auto second = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
   EXPECT_EQ(second.ExitCode, 1);
@@ -191,7 +204,7 @@ TEST_F(CliSafetyTest, ASignalDuringARunLeavesTheOutputAsItWas) {
     fifo.Open();
     TRunningChild run(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
     fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
-    ASSERT_TRUE(WaitForTemporary(dir_, "coded.bin"));
+    ASSERT_TRUE(WaitForTemporary(run, dir_, "coded.bin"));
     run.Signal(signal);
     const auto result = run.Wait();
     EXPECT_EQ(result.ExitCode, 128 + signal);
@@ -209,7 +222,7 @@ TEST_F(CliSafetyTest, ASignalWhileCodingInPlaceLeavesTheOriginal) {
   const Bytes original = Pattern(64 << 20, 3);
   WriteFile(big, original);
   TRunningChild run(CliPath, Coding("encrypt", big, big), Key());
-  ASSERT_TRUE(WaitForTemporary(dir_, "big.bin"));
+  ASSERT_TRUE(WaitForTemporary(run, dir_, "big.bin"));
   run.Signal(SIGTERM);
   const auto result = run.Wait();
   ASSERT_EQ(result.ExitCode, 128 + SIGTERM) << result.Err;
