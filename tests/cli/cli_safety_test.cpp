@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +40,6 @@ std::vector<std::string> Names(const TempDir& dir) {
   return names;
 }
 
-// Waits until a run has its temporary file beside Output: it has opened and
-// locked what it writes and is coding.
 // True when Run holds a temporary copy in Dir open: an unnamed file there
 // (shown by the system as "DIR/#INODE (deleted)") or a hidden one named after
 // Output where the file system has no unnamed files.
@@ -56,6 +55,8 @@ bool HoldsTemporary(const TRunningChild& run, const TempDir& dir, const std::str
   return false;
 }
 
+// Waits until a run has its temporary copy: it has opened and locked what it
+// writes and is coding.
 bool WaitForTemporary(const TRunningChild& run, const TempDir& dir, const std::string& output) {
   for (int i = 0; i < 20000; ++i) {
     if (HoldsTemporary(run, dir, output)) return true;
@@ -229,6 +230,39 @@ TEST_F(CliSafetyTest, ASignalWhileCodingInPlaceLeavesTheOriginal) {
   EXPECT_EQ(result.Err, "vexo-cli: interrupted: " + big + " left unchanged\n");
   EXPECT_TRUE(ReadFile(big) == original);
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.bin", "plain.bin"}));
+}
+
+// A run killed at any moment, in place or into an existing output, leaves
+// the old file or the complete new one, and nothing beside it.
+TEST_F(CliSafetyTest, AKilledRunLeavesTheOldOrTheCompleteFileAndNothingElse) {
+  const std::string big = dir_ / "big.bin", out = dir_ / "out.bin";
+  const Bytes original = Pattern(16 << 20, 3), old = Pattern(5000, 8);
+  WriteFile(big, original);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunChild(CliPath, Coding("encrypt", big, out), Key()).ExitCode, 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  const Bytes coded = ReadFile(out);
+  std::mt19937 random(20);
+  std::uniform_real_distribution<double> moment(0.0, 1.2);
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "an existing output");
+    const std::string target = inPlace ? big : out;
+    int killedWhileCoding = 0;
+    for (int i = 0; i < 20; ++i) {
+      WriteFile(big, original);
+      WriteFile(out, old);
+      TRunningChild run(CliPath, Coding("encrypt", big, target), Key());
+      std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(took * moment(random)));
+      run.Signal(SIGKILL);
+      const bool killed = run.Wait().ExitCode == 128 + SIGKILL;
+      const Bytes now = ReadFile(target);
+      const bool unchanged = now == (inPlace ? original : old);
+      EXPECT_TRUE(unchanged || now == coded) << "run " << i << ": " << now.size() << " bytes";
+      EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.bin", "out.bin", "plain.bin"})) << "run " << i;
+      killedWhileCoding += killed && unchanged;
+    }
+    EXPECT_GT(killedWhileCoding, 0) << "no kill came before the run was done";
+  }
 }
 
 TEST_F(CliSafetyTest, FifosAsInputAndOutput) {
