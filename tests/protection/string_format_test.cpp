@@ -212,6 +212,7 @@ TEST_F(StringFormatTest, TextsAFormatRefuses) {
       {Hex, std::string("00\0AB", 5), hex},  // a NUL is no member of any alphabet
       {Hex, "00\xC1", hex},                  // bytes above 127 are looked up as unsigned
       {Mime, "QU!D", "Input is not an valid MIME Base 64 Format."},
+      {Mime, "QU\xC1JD", "Input is not an valid MIME Base 64 Format."},  // 0xC1 is no "A"
       {UU, "N", uu},             // a line longer than 45 bytes
       {UU, "M", uu},             // a line that ends before its digits
       {UU, "#0V%T\n!00``", uu},  // a line feed between lines
