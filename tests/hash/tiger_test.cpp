@@ -114,11 +114,12 @@ class TTigerModel {
   }
 
  private:
-  static constexpr std::uint64_t SBoxes[4][256] = {
+  // S-boxes 1 to 4, one after the other.
+  static constexpr std::uint64_t SBoxes[4 * 256] = {
 #include "hash/tiger_sboxes.inc"
   };
 
-  static std::uint64_t T(int box, std::uint64_t c, int byte) { return SBoxes[box - 1][(c >> (8 * byte)) & 0xFF]; }
+  static std::uint64_t T(int box, std::uint64_t c, int byte) { return SBoxes[256 * (box - 1) + ((c >> (8 * byte)) & 0xFF)]; }
 
   static void Round(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t x, std::uint64_t mul) {
     c ^= x;
