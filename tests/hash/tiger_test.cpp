@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -98,7 +99,7 @@ class TTigerModel {
     for (; at + 64 <= data.size(); at += 64) Compress(data.data() + at, state);
     std::uint8_t last[64] = {};
     std::size_t n = data.size() - at;
-    std::memcpy(last, data.data() + at, n);
+    std::copy(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(), last);
     last[n++] = 0x01;
     if (n > 56) {
       Compress(last, state);
