@@ -1,7 +1,8 @@
 // THashBlocks: the block buffering shared by the block hashes. It counts the
 // bytes fed since Start in 64 bits, keeps the partial input block, hands
 // whole blocks of the caller's data to the class's compression where they
-// lie, and pads the last block with a marker byte and the 64-bit bit length.
+// lie, and pads the last block with a marker byte and the bit length in 64
+// bits (or the narrower field of a construction of its own).
 // A class supplies its chaining state, TransformBlocks, Start, Finish and
 // DigestBytes.
 #pragma once
@@ -51,6 +52,11 @@ class THashBlocks : public THash {
   // a second block follows when the first has no room left. The block is
   // cleared afterwards.
   void PadAndCompress(std::uint8_t marker, bool bigEndianLength, std::span<const std::uint8_t> trailer = {});
+
+  // The length the padding writes: the exact bit length. A construction of
+  // this system's own whose stored digests were made with a narrower field
+  // overrides it.
+  virtual std::uint64_t LengthField() const noexcept { return ByteCount * 8; }
 
   // Bytes fed since Start. Counted in 64 bits, so the length field is the
   // exact bit length at every size the published algorithms define.
@@ -102,7 +108,7 @@ void THashBlocks<BlockBytes>::PadAndCompress(std::uint8_t marker, bool bigEndian
   }
   std::memset(Block + i, 0, BlockBytes - i);
   if (!trailer.empty()) std::memcpy(Block + BlockBytes - tail, trailer.data(), trailer.size());
-  const std::uint64_t bits = ByteCount * 8;
+  const std::uint64_t bits = LengthField();
   if (bigEndianLength)
     StoreBE64(Block + BlockBytes - lengthBytes, bits);
   else

@@ -93,7 +93,9 @@ void THash_Sapphire320::Finish() {
   ByteCount += 256;
 
   std::uint8_t closing[ClosingBlockSize] = {0x80, 0x02, 0x00, d, 1, 3, 5, 7, 11};
-  StoreLE64(closing + 9, ByteCount * 8);
+  // The bit length modulo 2^32 with a zero upper half, the field the stored
+  // digests of this construction were made with.
+  StoreLE64(closing + 9, static_cast<std::uint32_t>(ByteCount * 8));
   for (std::size_t i = 0; i < d; ++i) DigestArea[i] ^= Step(closing[i]);
   ByteCount += d;
   SecureZero(closing, sizeof closing);

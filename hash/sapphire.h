@@ -23,7 +23,7 @@ class THash_Sapphire320 : public THash {
   void Feed(const void *data, std::int64_t size) override;
   // Runs 256 bytes derived from the digest size through the step, then a
   // closing block (marker, digest size, the initial indices and the bit
-  // length) whose first DigestSize cipher outputs are XORed into the digest
+  // length modulo 2^32 in eight bytes) whose first DigestSize cipher outputs are XORed into the digest
   // area. Every byte through the step counts in ByteCount, the closing bytes
   // included: the bit length covers the data and the 256 bytes before it,
   // and a second Finish, or the next piece of a coding run, continues the

@@ -25,8 +25,8 @@ class THash_Square : public THashBlocks<16> {
   const THashClass& ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
-  // 0x80, zeros and the 64-bit bit length in the last eight bytes of the
-  // block; a block of its own follows when more than seven bytes are left.
+  // 0x80, zeros and the length field in the last eight bytes of the block;
+  // a block of its own follows when more than seven bytes are left.
   void Finish() override;
   // The chaining state: the digest.
   std::uint8_t* DigestBytes() noexcept override;
@@ -34,6 +34,9 @@ class THash_Square : public THashBlocks<16> {
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+  // The bit length modulo 2^32 with a zero upper half: this hash has no peer
+  // to agree with, and the digests it has stored were made with this field.
+  std::uint64_t LengthField() const noexcept override { return static_cast<std::uint32_t>(ByteCount * 8); }
 
   std::uint32_t State[4] = {};
 

@@ -203,7 +203,11 @@ class THexDecoder final : public TTextDecoder {
 
 // Digits and "=" count; every other character is skipped. R, the number of
 // bytes still to keep, starts from the count of the first pass, with the
-// text padded by "=" to whole groups, and each "=" lowers it.
+// text padded by "=" to whole groups, and each "=" lowers it. Before group
+// g (from 0) of G groups it stands at 3(G - g) less the pads before it, so
+// the bytes a group keeps depend on the whole text's count and the pads up
+// to the group's end, never on later ones: the first pass's count is all the
+// second pass needs in advance, whatever pieces the text comes in.
 class TBase64Decoder final : public TTextDecoder {
  public:
   explicit TBase64Decoder(const TAlphabetTable& positions) : positions_(positions) {}
@@ -246,6 +250,7 @@ class TBase64Decoder final : public TTextDecoder {
     const auto groups = static_cast<std::int64_t>(i / 4);
     digits_ += 4 * groups;
     remaining_ = 3 * ((digits_ + 3) / 4) - 3 * groups;
+    counting_ = true;
     Decode(text + i, size - i, out);
     Finish(out);
   }
@@ -304,9 +309,13 @@ class TBase64Decoder final : public TTextDecoder {
     return i + static_cast<std::size_t>(4 * k);
   }
 
+  // R from the first pass's count, once, when the second pass starts. R
+  // itself goes below zero once pads have used it up, so it cannot tell
+  // whether counting has begun.
   void StartCount() noexcept {
-    if (remaining_ >= 0) return;
+    if (counting_) return;
     remaining_ = 3 * ((digits_ + 3) / 4);
+    counting_ = true;
   }
 
   void Take(int p, TAppender& put) noexcept {
@@ -330,8 +339,9 @@ class TBase64Decoder final : public TTextDecoder {
   const TAlphabetTable& positions_;
   bool accepted_ = true;
   bool done_ = false;
+  bool counting_ = false;  // R has been set from the count
   std::int64_t digits_ = 0;
-  std::int64_t remaining_ = -1;  // R; -1 until decoding starts
+  std::int64_t remaining_ = 0;  // R
   std::uint32_t group_ = 0;
   int taken_ = 0;
 };

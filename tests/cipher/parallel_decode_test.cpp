@@ -248,6 +248,34 @@ TEST(ParallelDecodeSizes, InPlaceDecodingMatchesTheSerialRun) {
   EXPECT_NE(outputs[0], data);
 }
 
+// A segment size below one chunk (zero and negative too) is taken as one
+// chunk: the run still goes on threads and gives the serial output.
+TEST(ParallelDecodeSizes, ASegmentBelowOneChunkIsOneChunk) {
+  TempDir dir;
+  WriteFile(dir / "in", Pattern(5 * 4096 + 100, 31));
+  auto decode = [&](unsigned threads, std::int64_t segment, bool& threaded) {
+    const TParallelSettings saved = ParallelSettings();
+    SetParallelSettings({.Threads = threads, .SegmentSize = segment, .Threshold = 0});
+    auto cipher = CipherRegistry().FindClass("Blowfish")->Create("small segments");
+    cipher->Mode = cmCBC;
+    const std::size_t before = ThreadsOfProcess();
+    {
+      TProgressScope progress([&](TObject*, std::int64_t, std::int64_t) { threaded |= ThreadsOfProcess() > before; });
+      cipher->ProcessFile(dir / "in", dir / "out", actDecode);
+    }
+    SetParallelSettings(saved);
+    return ReadFile(dir / "out");
+  };
+  bool serialThreaded = false;
+  const Bytes serial = decode(1, Segment, serialThreaded);
+  EXPECT_FALSE(serialThreaded);
+  for (const std::int64_t segment : {4095, 1, 0, -4096}) {
+    bool threaded = false;
+    EXPECT_EQ(decode(4, segment, threaded), serial) << segment;
+    EXPECT_TRUE(threaded) << segment;
+  }
+}
+
 constexpr bool AddressSanitized() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
@@ -390,6 +418,36 @@ TEST(Clone, CodesLikeTheOriginalAndIsIndependentOfIt) {
 
   auto unkeyed = CipherRegistry().FindClass("Blowfish")->Create()->Clone();
   EXPECT_THROW(unkeyed->EncodeData(a.data(), a.data(), 8), ECipherException);
+}
+
+// Cloned in the middle of a run, after a piece that ends in a tail (so the
+// scratch block holds a key-stream block), the copy holds the vector, the
+// register, the scratch block and the key state, running state and its
+// saved copy included; it then codes on, and after Reset, as the original.
+TEST(Clone, KeepsEveryPartOfTheStateMidStreamInEveryMode) {
+  for (const char* name : {"Blowfish", "3Way", "SCOP"}) {
+    for (int m = cmCTS; m <= cmCFBMAC; ++m) {
+      const auto mode = static_cast<TCipherMode>(m);
+      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(m));
+      auto original = KeyedByClassName(*CipherRegistry().FindClass(name), mode);
+      Bytes first = Pattern(300, 21);
+      original->EncodeData(first.data(), first.data(), SizeOf(first));
+      auto copy = original->Clone();
+      EXPECT_EQ(VectorHex(*copy), VectorHex(*original));
+      EXPECT_EQ(FeedbackHex(*copy), FeedbackHex(*original));
+      EXPECT_EQ(BufferHex(*copy), BufferHex(*original));
+      for (int round = 0; round < 2; ++round) {
+        Bytes a = Pattern(333, 22 + round), b = a;
+        original->EncodeData(a.data(), a.data(), SizeOf(a));
+        copy->EncodeData(b.data(), b.data(), SizeOf(b));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(FeedbackHex(*copy), FeedbackHex(*original));
+        EXPECT_EQ(BufferHex(*copy), BufferHex(*original));
+        original->Reset();
+        copy->Reset();
+      }
+    }
+  }
 }
 
 }  // namespace

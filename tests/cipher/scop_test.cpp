@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cipher_test_util.h"
 #include "protection/bytes.h"
@@ -145,6 +147,106 @@ TEST(SCOP, AnEmptyKeyIsTheZeroKeyAndIsNotRead) {
   EXPECT_EQ(Encoded(*cipher, data), EncodedUnder(Bytes(48, 0), data));
   cipher->Init(nullptr, 0);
   EXPECT_EQ(Encoded(*cipher, data), EncodedUnder(Bytes(48, 0), data));
+}
+
+// SCOP's key setup and block routine as the cipher is defined, written for
+// this test alone: the key expansion with its numbering of zero
+// coefficients, the polynomial generator, the table and the block's 32 words.
+class TScopModel {
+ public:
+  // Init with Key and IV (none: the encoded all-ones block).
+  TScopModel(const Bytes& key, const Bytes* iv) {
+    std::uint8_t b[48] = {};
+    const std::size_t size = std::min<std::size_t>(key.size(), 48);
+    std::copy(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(size), b);
+    for (std::size_t n = size; n < 48; ++n) b[n] = static_cast<std::uint8_t>(b[n - size] + b[n - size + 1]);
+    std::uint8_t counter = 1;
+    for (int n = 0; n < 32; ++n)
+      if (b[n] == 0) b[n] = counter++;
+    std::uint32_t thrown[4];
+    for (int step = 0; step < 8; ++step) Step(b, thrown);
+    for (int r = 0; r < 12; ++r) {
+      for (int q = 0; q < 8; ++q) Step(b, words_ + 3 + 32 * r + 4 * q);
+      Step(b, thrown);
+    }
+    Step(b, thrown);
+    words_[3 + thrown[3] % 128] |= 1;
+    words_[0] = thrown[3] >> 24;
+    words_[1] = thrown[3] >> 16;
+    vector = iv != nullptr ? *iv : Encode(Bytes(128, 0xFF));
+  }
+
+  Bytes Encode(Bytes block) {
+    std::uint32_t* a = words_ + 4;
+    unsigned i = words_[0] & 0xFF, j = words_[1] & 0xFF;
+    std::uint32_t s = words_[3];
+    for (int k = 0; k < 32; ++k) {
+      const std::uint32_t t1 = a[128 + j];
+      j = (j + (s & 0xFF)) & 0xFF;
+      const std::uint32_t t2 = a[128 + j];
+      s = a[i] + t2;
+      i = (i + 1) & 0xFF;
+      a[128 + j] = s;
+      j = (j + (t2 & 0xFF)) & 0xFF;
+      StoreLE32(block.data() + 4 * k, LoadLE32(block.data() + 4 * k) + t1 + t2);
+    }
+    return block;
+  }
+
+  std::uint32_t Word(int word) const { return words_[word]; }
+  Bytes vector;
+
+ private:
+  // One generator step over the coefficients and the state X0..X3 (bytes
+  // 32..47) as the step finds them.
+  static void Step(std::uint8_t (&b)[48], std::uint32_t* out) {
+    auto poly = [](std::uint32_t x, std::uint32_t c4, std::uint32_t c3, std::uint32_t c2, std::uint32_t c1) {
+      return c4 * x * x * x * x + c3 * x * x * x + c2 * x * x + c1 * x + 1;
+    };
+    std::uint32_t n[4];
+    for (int m = 0; m < 4; ++m) {
+      const std::uint32_t x = LoadLE32(b + 32 + 4 * m);
+      const std::uint32_t y1 = poly(x >> 16, b[8 * m], b[8 * m + 1], b[8 * m + 2], b[8 * m + 3]);
+      const std::uint32_t y2 = poly(x & 0xFFFF, b[8 * m + 4], b[8 * m + 9], b[8 * m + 14], b[8 * m + 19]);
+      out[m] = y1 << 16 | (y2 & 0xFFFF);
+      n[m] = (y1 & 0xFFFF0000u) | y2 >> 16;
+    }
+    StoreLE32(b + 32, n[0] >> 16 | n[3] << 16);
+    StoreLE32(b + 36, n[0] << 16 | n[1] >> 16);
+    StoreLE32(b + 40, n[1] << 16 | n[2] >> 16);
+    StoreLE32(b + 44, n[2] << 16 | n[3] >> 16);
+  }
+
+  std::uint32_t words_[388] = {};
+};
+
+// Keys whose expansion meets zero bytes: in the key itself, made by the sum
+// rule (0x80 + 0x80), among the coefficients and in the generator's state.
+TEST(SCOP, KeysWithZeroBytesAgreeWithTheDefinition) {
+  Bytes long48 = testing::Pattern(48, 13);
+  for (int n : {0, 5, 17, 31, 32, 40, 47}) long48[static_cast<std::size_t>(n)] = 0;
+  const std::vector<Bytes> keys = {{0x00, 0x07}, {0x80, 0x80}, {0x01, 0xFF}, {0x10, 0xF0, 0x00},
+                                   Bytes(12, 0x80), long48, Bytes{'T', 'C', 'i', 'p', 'h', 'e', 'r', '_', 'S', 'C', 'O', 'P'}};
+  const Bytes iv = testing::Pattern(BlockSize, 14);
+  for (const Bytes& key : keys) {
+    SCOPED_TRACE(Hex(key));
+    ScopProbe withIv;
+    withIv.Init(key.data(), static_cast<std::int32_t>(key.size()), iv.data());
+    const TScopModel tableModel(key, &iv);
+    for (int word = 0; word < 388; ++word) ASSERT_EQ(withIv.Working(word), tableModel.Word(word)) << word;
+
+    auto cipher = Keyed(key);
+    TScopModel model(key, nullptr);
+    EXPECT_EQ(testing::VectorHex(*cipher), Hex(model.vector));
+    const Bytes data = testing::Pattern(3 * BlockSize, 15);
+    Bytes expected;
+    for (std::size_t at = 0; at < data.size(); at += BlockSize) {
+      const Bytes block = model.Encode(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                             data.begin() + static_cast<std::ptrdiff_t>(at + BlockSize)));
+      expected.insert(expected.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(Encoded(*cipher, data), Hex(expected));
+  }
 }
 
 // Passphrase key setup encodes the digest, which moves the table, and then

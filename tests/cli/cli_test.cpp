@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -571,6 +572,51 @@ TEST_F(CliTest, TextCodingOfSmallInputs) {
   EXPECT_EQ(Cli({"decode", "-f", "uu", input}).Out, "Cat");
   WriteText(input, "#0V%T\n\n");
   EXPECT_EQ(Cli({"decode", "-f", "uu", input}).ExitCode, 1);
+}
+
+// Decoding through a pipe gives what the framework gives for the text held
+// whole, or refuses what it refuses, also for texts whose pads, marks and
+// skipped characters fall on either side of the pieces the text is read in:
+// pads inside a base-64 text, a hexadecimal prefix mark far into the text.
+TEST_F(CliTest, DecodeThroughAPipeGivesTheBytesOfTheWholeText) {
+  std::string groups;
+  for (int i = 0; i < 46079; ++i) groups += "QUJD";
+  struct TCase {
+    std::string Format;
+    std::int32_t Number;
+    std::string Text;
+  };
+  std::vector<TCase> cases = {
+      {"base64", 4196, groups + "====QUJD"}, {"base64", 4196, "====Q"}, {"base64", 4196, "/++==7==++\n"}};
+  // Long texts of every format with a few characters inserted: pads, marks,
+  // skipped characters and characters that break a line.
+  std::mt19937 random(77);
+  const std::vector<TCase> formats = {{"base64", 4196, "== \n"}, {"HEX", 16, "$x \n"}, {"hex", 1016, "X:"},
+                                      {"uu", 21845, " `"},       {"xx", 22616, "\n+"},  {"raw", 1, "\n"}};
+  for (const auto& [format, number, extra] : formats) {
+    const Bytes data = Pattern(150000 + random() % 100000, random());
+    std::string text = BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), number);
+    for (int k = 0; k < 8; ++k)
+      text.insert(text.begin() + static_cast<std::ptrdiff_t>(random() % (text.size() + 1)), extra[random() % extra.size()]);
+    cases.push_back({format, number, text});
+  }
+  const std::string input = dir_ / "input";
+  for (const auto& [format, number, text] : cases) {
+    SCOPED_TRACE(format + " " + text.substr(0, 16));
+    WriteText(input, text);
+    // The text proper, without the line feed that ends it.
+    const std::string proper = format != "raw" && text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+    std::string expected;
+    bool refused = false;
+    try {
+      expected = TextToBinary(proper.data(), static_cast<std::int64_t>(proper.size()), number);
+    } catch (const EStringFormat&) {
+      refused = true;
+    }
+    const auto piped = RunChild("/bin/sh", {"-c", "cat \"$1\" | \"$2\" decode -f \"$3\"", "sh", input, CliPath, format});
+    EXPECT_EQ(piped.ExitCode, refused ? 1 : 0) << piped.Err;
+    EXPECT_TRUE(piped.Out == expected) << piped.Out.size() << " bytes, not " << expected.size();
+  }
 }
 
 // A text the format refuses is an error, and nothing is written, even when

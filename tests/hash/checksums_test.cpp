@@ -68,6 +68,12 @@ TEST(ChecksumTest, Xor32DependsOnOddFeedBoundaries) {
   EXPECT_EQ(digestOf({"abc"}), "426f0000");
   EXPECT_EQ(digestOf({"a", "bc"}), "426f0000");
   EXPECT_NE(digestOf({"ab", "c"}), "426f0000");
+  // After a register that is not zero, the odd byte goes into its low bits
+  // unrotated, then the words follow; a byte above 127 is not sign-extended.
+  EXPECT_EQ(digestOf({"ab", "c"}), "02620000");
+  EXPECT_EQ(digestOf({"ab", "cde"}), "24250c00");
+  EXPECT_EQ(digestOf({"ab", "\xF0"}), "91620000");
+  EXPECT_EQ(digestOf({"abcdefgh", "ijk"}), "ac7eb515");
 }
 
 // A stream is coded in 4096-byte chunks. Data of even length, or of one chunk

@@ -74,7 +74,32 @@ class TSapphireProbe : public THash_Sapphire320 {
  public:
   using THash_Sapphire320::THash_Sapphire320;
   std::uint64_t Count() const { return ByteCount; }
+  void SetCount(std::uint64_t count) { ByteCount = count; }
 };
+
+// The digest of no data with the counter set to Count before Finish: only
+// the length field of the closing block differs from one count to another.
+std::string DigestWithCount(std::uint64_t count) {
+  TSapphireProbe probe;
+  probe.Start();
+  probe.SetCount(count);
+  probe.Finish();
+  return DigestHex(probe);
+}
+
+// The length field is the bit length modulo 2^32 with a zero upper half: the
+// digests stored so far were made so. Finish counts its 256 bytes before it
+// forms the field, so the field wraps at 2^29 - 256 bytes fed: counts 2^29
+// bytes apart give one digest, neighbouring counts different ones.
+TEST(SapphireTest, LengthFieldIsTheBitLengthModulo2To32) {
+  const std::uint64_t wrap = std::uint64_t{1} << 29;
+  for (const std::uint64_t count : {std::uint64_t{0}, std::uint64_t{5}, wrap - 257, wrap - 256, wrap + 3}) {
+    EXPECT_EQ(DigestWithCount(count + wrap), DigestWithCount(count)) << count;
+    EXPECT_EQ(DigestWithCount(count + 3 * wrap), DigestWithCount(count)) << count;
+  }
+  EXPECT_NE(DigestWithCount(wrap - 257), DigestWithCount(wrap - 256));
+  EXPECT_NE(DigestWithCount(wrap - 256), DigestWithCount(wrap - 255));
+}
 
 // Every byte through the step counts: the 256 closing bytes before the bit
 // length is formed (the known answers need them) and the DigestSize bytes of

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hash_test_util.h"
@@ -58,7 +59,9 @@ TEST(SquareHashTest, DigestDependsOnTheSplitThroughTheBufferFeedForward) {
 }
 
 // 7 bytes left over leave room for the marker and the length; 8 do not.
-TEST(SquareHashTest, PaddingAndTheFullBitLength) {
+// The length field is the bit length modulo 2^32 with a zero upper half, so
+// from 2^29 bytes on it wraps: the digests stored so far were made so.
+TEST(SquareHashTest, PaddingAndTheLengthFieldOf32Bits) {
   for (std::size_t length : {0u, 7u, 8u, 15u, 16u + 7u, 16u + 8u}) {
     std::vector<std::uint8_t> data(length, 0x33);
     TSquareProbe probe;
@@ -68,11 +71,20 @@ TEST(SquareHashTest, PaddingAndTheFullBitLength) {
     probe.Finish();
     EXPECT_EQ(probe.Transforms, length % 16 >= 8 ? 2 : 1) << length;
   }
-  TSquareProbe probe;
-  probe.Start();
-  probe.SetByteCount((std::uint64_t{1} << 32) + 5);
-  probe.Finish();
-  EXPECT_EQ(Hex(probe.LastBlock + 8, 8), "2800000008000000");
+  const std::uint64_t boundary = std::uint64_t{1} << 29;
+  const std::vector<std::pair<std::uint64_t, const char*>> fields = {
+      {boundary - 1, "f8ffffff00000000"},
+      {boundary, "0000000000000000"},
+      {boundary + 3, "1800000000000000"},
+      {(std::uint64_t{1} << 32) + 5, "2800000000000000"},
+  };
+  for (const auto& [count, field] : fields) {
+    TSquareProbe probe;
+    probe.Start();
+    probe.SetByteCount(count);
+    probe.Finish();
+    EXPECT_EQ(Hex(probe.LastBlock + 8, 8), field) << count;
+  }
 }
 
 // The coding actions feed the digest, which is the chaining state, back in

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "protection/protection.h"
@@ -41,6 +44,16 @@ std::string RandomBytes(std::mt19937& random, std::size_t size) {
   std::string data(size, '\0');
   for (auto& c : data) c = static_cast<char>(random() & 0xFF);
   return data;
+}
+
+// The tests' hexadecimal helpers over bytes held in a string.
+std::string HexOf(const std::string& bytes) {
+  return testing::Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int64_t>(bytes.size()));
+}
+
+std::string FromHex(const std::string& text) {
+  const testing::Bytes bytes = testing::FromHex(text);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 class StringFormatTest : public ::testing::Test {
@@ -163,6 +176,8 @@ TEST_F(StringFormatTest, DecodersSkipWhatTheAlphabetAllows) {
       {Hex, "\x1F", "$1F"},
       {Hex, "\x1F", "12 x1F"},          // the first mark drops what came before
       {Hex, "\x12\x1F", "x12 x 1F"},    // a later mark is skipped
+      {Hex, "\x1F", "12$1F"},          // "$" is a mark as well
+      {Hex, "\x12\x1F", "$12$1F"},
       {Hex, "\xAB\x0C", "{0xAB, 0xCD}"},  // ...and the 0 before it is a digit
       {Mime, "AB", "QUI"},              // no pad
       {Mime, "ABC", "QUJD\r\n"},
@@ -170,6 +185,10 @@ TEST_F(StringFormatTest, DecodersSkipWhatTheAlphabetAllows) {
       {Mime, "", "="},
       {Mime, "", "===="},
       {Mime, "ABC", "QUJD===="},
+      {Mime, std::string("A\0\0A", 4), "QQ==QUJD"},  // a pad inside the text counts as a zero digit
+      {Mime, "ABC\x01\x05\x09", "QUJD=QUJD"},      // ...and lowers the count of the text's end
+      {Mime, std::string("\0\0", 2), "====Q"},
+      {Mime, std::string("ABC\0\0", 5), "QUJD====QUJD"},  // pads that use up the count: nothing after
       {UU, "Cat", "#0V %T"},      // blanks inside a line's groups
       {UU, "AB", "\"04("},        // a last group without its pad digit
       {UU, "A", "!00"},           // and without both
@@ -193,6 +212,7 @@ TEST_F(StringFormatTest, TextsAFormatRefuses) {
       {Hex, std::string("00\0AB", 5), hex},  // a NUL is no member of any alphabet
       {Hex, "00\xC1", hex},                  // bytes above 127 are looked up as unsigned
       {Mime, "QU!D", "Input is not an valid MIME Base 64 Format."},
+      {Mime, "QU\xC1JD", "Input is not an valid MIME Base 64 Format."},  // 0xC1 is no "A"
       {UU, "N", uu},             // a line longer than 45 bytes
       {UU, "M", uu},             // a line that ends before its digits
       {UU, "#0V%T\n!00``", uu},  // a line feed between lines
@@ -235,6 +255,42 @@ TEST_F(StringFormatTest, DecodersHoldToWhatTheTextCanHold) {
   EXPECT_EQ(uu.FromText("M00", 3), "A");
   EXPECT_EQ(ErrorOf([&] { uu.FromText("N", 1); }), "Input is not an valid UU Coding Format.");
   EXPECT_EQ(TStringFormat_MIME64::StaticClass().FromText("=", 1), "");
+  // Bytes above 127 are no digits: skipped as any other junk.
+  EXPECT_EQ(TStringFormat_MIME64::StaticClass().FromText("QU\xC1JD\xFF\x80", -1), "ABC");
+  EXPECT_EQ(TStringFormat_MIME64::StaticClass().FromText("\xC1\xC1QUJD\xC1\xC1", -1), "ABC");
+}
+
+// The streaming decoder in pieces of one size, both passes.
+std::string DecodedInPieces(const TStringFormat& format, const std::string& text, std::size_t piece) {
+  const auto decoder = format.NewDecoder();
+  for (std::size_t at = 0; at < text.size(); at += piece) decoder->Scan(text.data() + at, std::min(piece, text.size() - at));
+  EXPECT_TRUE(decoder->Accepted() && decoder->Decodes());
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); at += piece)
+    decoder->Decode(text.data() + at, std::min(piece, text.size() - at), out);
+  decoder->Finish(out);
+  return out;
+}
+
+// Pads inside a base-64 text lower the count of bytes to keep wherever the
+// pieces end: also after the count has gone below zero in an earlier piece.
+TEST_F(StringFormatTest, PadsInsideABase64TextInPieces) {
+  std::string groups;
+  for (int i = 0; i < 46079; ++i) groups += "QUJD";
+  std::string bytes;
+  for (int i = 0; i < 46079; ++i) bytes += "ABC";
+  const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+      {"====Q", 1, std::string("\0\0", 2)},
+      {"/++==7==++", 4, "\xFF\xEF\x80\x03\xB0"},
+      {"QUJD====QUJD", 8, std::string("ABC\0\0", 5)},
+      {groups + "====" + "QUJD", 45 * 4096, bytes + std::string("\0\0", 2)},
+  };
+  const auto& mime = TStringFormat_MIME64::StaticClass();
+  for (const auto& [text, piece, expected] : cases) {
+    SCOPED_TRACE(text.substr(0, 12));
+    EXPECT_EQ(ToBytes(text, Mime), expected);
+    EXPECT_EQ(DecodedInPieces(mime, text, piece), expected);
+  }
 }
 
 // Each format codes random data of every length from 0 to 300 and of
@@ -338,6 +394,175 @@ TEST_F(StringFormatTest, LineTestOfWholeTextsAgreesWithCharacterByCharacter) {
   }
 }
 
+// The hexadecimal and base-64 rules over a text held whole, step by step as
+// they are defined, for the decoders (which stream and take shortcuts) to
+// meet.
+std::string HexByTheRule(const std::string& text) {
+  std::string out;
+  int nibbles = 0;
+  bool marked = false;
+  for (const char c : text) {
+    const std::size_t v = std::string_view("0123456789abcdef").find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (c != '\0' && v != std::string_view::npos) {
+      if (nibbles % 2 == 0)
+        out += static_cast<char>(v << 4);
+      else
+        out.back() = static_cast<char>(out.back() | static_cast<char>(v));
+      ++nibbles;
+    } else if (!marked && (c == 'X' || c == 'x' || c == '$')) {
+      marked = true;
+      out.clear();
+      nibbles = 0;
+    }
+  }
+  if (nibbles % 2 != 0) out.pop_back();
+  return out;
+}
+
+std::string Base64ByTheRule(const std::string& text) {
+  const std::string_view digitsAndPad = TStringFormat_MIME64::StaticClass().Alphabet().substr(0, 65);
+  std::string d;
+  for (const char c : text)
+    if (c != '\0' && digitsAndPad.find(c) != std::string_view::npos) d += c;
+  while (d.size() % 4 != 0) d += '=';
+  std::int64_t r = 3 * static_cast<std::int64_t>(d.size()) / 4;
+  std::string out;
+  for (std::size_t g = 0; r > 0; g += 4) {
+    std::uint32_t number = 0;
+    for (std::size_t k = g; k < g + 4; ++k) {
+      if (d[k] == '=') --r;
+      number = number << 6 | static_cast<std::uint32_t>(d[k] == '=' ? 0 : digitsAndPad.find(d[k]));
+    }
+    for (std::int64_t k = 0; k < std::min<std::int64_t>(r, 3); ++k) out += static_cast<char>(number >> (16 - 8 * k));
+    r -= 3;
+  }
+  return out;
+}
+
+// A text a format may meet: either its own text of random data with a few
+// characters inserted, removed or replaced, or characters drawn at random
+// from its digits, its marks and pads, its skipped characters and junk
+// (bytes outside every alphabet, those above 127 among them).
+std::string RandomTextFor(std::mt19937& random, std::int32_t number) {
+  const auto& format = *FindStringFormat(number);
+  std::string digits, others;
+  if (auto* hex = dynamic_cast<const TStringFormat_HEX*>(&format)) {
+    const std::size_t count = number == Mime ? 64 : 16;
+    digits = std::string(hex->Alphabet().substr(0, count)) + (number == Mime ? "" : "abcdefABCDEF");
+    others = number == Mime ? "===== \n\r$-_:" : "Xx$ \n\r:,-{}";
+  } else if (auto* uu = dynamic_cast<const TStringFormat_UU*>(&format)) {
+    digits = std::string(uu->Alphabet().substr(0, 64));
+    others = std::string(uu->Alphabet().substr(64)) + std::string(1, digits[0]) + digits[45] + digits[46];
+  } else {
+    digits = "ab";
+    others = std::string("\0\n", 2);
+  }
+  // Half the texts hold no junk, so that most of them are accepted.
+  const bool junk = random() % 2 == 0;
+  auto pick = [&] {
+    switch (random() % 8) {
+      case 0: return junk ? static_cast<char>(random() & 0xFF) : others[random() % others.size()];
+      case 1: case 2: return others[random() % others.size()];
+      default: return digits[random() % digits.size()];
+    }
+  };
+  std::string text;
+  if (random() % 2 == 0) {
+    text = ToText(RandomBytes(random, random() % 100), number);
+    for (std::size_t k = random() % 4; k > 0 && !text.empty(); --k) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), pick()); break;
+        case 1: text.erase(at, 1); break;
+        default: text[at] = pick(); break;
+      }
+    }
+  } else {
+    // Short texts meet the edge cases more often: pads that use up the
+    // count before the digits end, unfinished groups and lines.
+    for (std::size_t k = random() % (random() % 2 == 0 ? 12 : 80); k > 0; --k) text += pick();
+  }
+  return text;
+}
+
+// Hands Text to Feed in pieces of random sizes: empty pieces, single
+// characters, a few characters, or large parts of the text.
+template <class TFeed>
+void InRandomPieces(std::mt19937& random, const std::string& text, TFeed&& feed) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t n = 0;
+    switch (random() % 5) {
+      case 0: n = 0; break;
+      case 1: n = 1; break;
+      case 2: n = 1 + random() % 5; break;
+      case 3: n = 1 + random() % 64; break;
+      default: n = 1 + random() % text.size(); break;
+    }
+    n = std::min(n, text.size() - at);
+    feed(text.data() + at, n);
+    at += n;
+  }
+}
+
+// What a decoding gives: the bytes, or that it was refused.
+struct TDecoded {
+  bool Refused = false;
+  std::string Bytes;
+  bool operator==(const TDecoded&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TDecoded& decoded) {
+  return out << (decoded.Refused ? std::string("refused") : HexOf(decoded.Bytes));
+}
+
+template <class TDecode>
+TDecoded DecodedBy(TDecode&& decode) {
+  try {
+    return {false, decode()};
+  } catch (const EStringFormat&) {
+    return {true, {}};
+  }
+}
+
+// The streaming decoder, fed the text in random pieces in both passes, as
+// vexo-cli feeds it: refused after the first pass when the format does not
+// accept the text or the decoding would raise. With Tested false it decodes
+// whatever the first pass found, as FromText does.
+TDecoded Streamed(const TStringFormat& format, const std::string& text, std::mt19937& random, bool tested) {
+  const auto decoder = format.NewDecoder();
+  InRandomPieces(random, text, [&](const char* piece, std::size_t n) { decoder->Scan(piece, n); });
+  if (tested && (!decoder->Accepted() || !decoder->Decodes())) return {true, {}};
+  return DecodedBy([&] {
+    std::string out;
+    InRandomPieces(random, text, [&](const char* piece, std::size_t n) { decoder->Decode(piece, n, out); });
+    decoder->Finish(out);
+    return out;
+  });
+}
+
+// Whatever the pieces, the streaming decoder gives the bytes of the whole
+// text, or refuses exactly the texts the whole-text conversion refuses; the
+// hexadecimal and base-64 decodings follow their rules step by step.
+TEST_F(StringFormatTest, StreamingDecodingEqualsTheWholeTextInAnyPieces) {
+  std::mt19937 random(2024);
+  for (auto number : AllFormats) {
+    const TStringFormat& format = *FindStringFormat(number);
+    SCOPED_TRACE(format.DisplayName());
+    for (int round = 0; round < 5000; ++round) {
+      const std::string text = RandomTextFor(random, number);
+      const TDecoded whole = DecodedBy([&] { return ToBytes(text, number); });
+      ASSERT_EQ(Streamed(format, text, random, true), whole) << HexOf(text);
+      const TDecoded unTested = DecodedBy([&] { return format.FromText(text.data(), static_cast<std::int64_t>(text.size())); });
+      ASSERT_EQ(Streamed(format, text, random, false), unTested) << HexOf(text);
+      if (number == Mime) {
+        ASSERT_EQ(unTested.Bytes, Base64ByTheRule(text)) << HexOf(text);
+      } else if (number == Hex || number == HexLower) {
+        ASSERT_EQ(unTested.Bytes, HexByTheRule(text)) << HexOf(text);
+      }
+    }
+  }
+}
+
 // Groups code on their own: pieces of whole groups concatenate to the text of the whole.
 TEST_F(StringFormatTest, WholeGroupPiecesConcatenate) {
   std::mt19937 random(3);
@@ -370,16 +595,6 @@ TEST_F(StringFormatTest, OpenSslBase64Agrees) {
     decoded.resize(size);
     ASSERT_EQ(decoded, data) << size;
   }
-}
-
-// The tests' hexadecimal helpers over bytes held in a string.
-std::string HexOf(const std::string& bytes) {
-  return testing::Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int64_t>(bytes.size()));
-}
-
-std::string FromHex(const std::string& text) {
-  const testing::Bytes bytes = testing::FromHex(text);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 // Python's codecs, run once over a file of random inputs: per input one
