@@ -285,6 +285,53 @@ TEST_F(CliSafetyTest, FifosAsInputAndOutput) {
   EXPECT_EQ(received, expected_);
 }
 
+// The size of the temporary file that Run holds open in Folder; -1 for none.
+long long TemporarySize(const TRunningChild& run, const std::string& folder) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
+    const auto target = std::filesystem::read_symlink(fd.path(), error);
+    struct stat st {};
+    if (!error && target.string().starts_with(folder + "/") && ::stat(fd.path().c_str(), &st) == 0)
+      return static_cast<long long>(st.st_size);
+  }
+  return -1;
+}
+
+// A text from a pipe is read once; what waits in the temporary folder until
+// the text is accepted is its bytes, never the text, and Ctrl-C stops an
+// input that never ends. A device whose text is refused is refused at once.
+TEST_F(CliSafetyTest, DecodingAPipeKeepsOnlyTheDecodedBytes) {
+  const std::string tmp = dir_ / "tmp";
+  std::filesystem::create_directory(tmp);
+  TFifoWriter in(dir_ / "text.fifo");
+  in.Open();
+  TChildSetup setup;
+  setup.StdinFile = dir_ / "text.fifo";
+  setup.Env = {{"TMPDIR", tmp}};
+  TRunningChild run(CliPath, {"decode", "-f", "HEX", "-"}, setup);
+  // A write into a FIFO returns once the reader has taken all but a pipe's
+  // worth, and blanks behind the text push it through the reader's pieces.
+  const Bytes blanks(1 << 20, ' ');
+  in.Write(blanks);
+  EXPECT_EQ(TemporarySize(run, tmp), 0);
+  const Bytes bytes = Pattern(300000, 4);
+  std::string text;
+  for (const std::uint8_t b : bytes) text += "0123456789ABCDEF"[b >> 4], text += "0123456789ABCDEF"[b & 15];
+  in.Write(Bytes(text.begin(), text.end()));
+  in.Write(blanks);
+  EXPECT_EQ(TemporarySize(run, tmp), static_cast<long long>(bytes.size()));
+  run.Signal(SIGINT);
+  const auto result = run.Wait();
+  EXPECT_EQ(result.ExitCode, 128 + SIGINT);
+  EXPECT_EQ(result.Err, "vexo-cli: interrupted\n");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+  const auto zeros = RunChild(CliPath, {"decode", "-f", "hex", "/dev/zero"});
+  EXPECT_EQ(zeros.ExitCode, 1);
+  EXPECT_EQ(zeros.Err, "vexo-cli: Input is not an valid Hexadecimal lowercase Format.\n");
+}
+
 TEST_F(CliSafetyTest, DecryptedOutputIsNoMoreReadableThanItsSource) {
   ::chmod(plain_.c_str(), 0600);
   ASSERT_EQ(RunChild(CliPath, Coding("encrypt", plain_, coded_), Key()).ExitCode, 0);
