@@ -34,7 +34,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t MaxData = 4096;
+// Sixteen blocks of the largest block hashes, and cheap enough for the
+// byte-at-a-time ones (Sapphire II) to run thousands of times a second.
+constexpr std::size_t MaxData = 2048;
 constexpr std::size_t MaxPieces = 16;
 constexpr std::int64_t SquareBlock = 16;
 
