@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential clang-14 cmake ninja-build pkg-config
+  build-essential clang-14 libclang-rt-14-dev cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcrypto++-dev libbotan-2-dev libmhash-dev librhash-dev zlib1g-dev
   nettle-dev libgcrypt20-dev libtomcrypt-dev rhash bc

@@ -1,0 +1,143 @@
+// command_line: vexo-cli's ParseCommandLine on the words of the fuzz input,
+// split at its zero bytes (so empty words occur too).
+//
+// The rules checked:
+// - A command line is either refused with EUsage or parsed; no other
+//   exception escapes.
+// - A parsed result holds its invariants: the mode is one of ModeNames, a
+//   thread count lies in 1..MaxJobs, each option is set only for a command
+//   that takes it, and, unless help or the version was asked for, the
+//   operands are what the command needs (two non-blank files and at most one
+//   passphrase source to code, a format and at most one file to encode or
+//   decode, one known topic to list).
+// - The result, written back as a canonical command line (long options with
+//   "=", the operands after "--"), parses to the same result: every value
+//   and operand is taken exactly as typed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "fuzz_input.h"
+#include "protection/support.h"
+
+namespace vexo::fuzz {
+namespace {
+
+using cli::TCommand;
+using cli::TOptions;
+
+std::vector<std::string> WordsOf(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> words;
+  if (size == 0) return words;
+  words.emplace_back();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0)
+      words.emplace_back();
+    else
+      words.back() += static_cast<char>(data[i]);
+  }
+  return words;
+}
+
+TOptions Parse(const std::vector<std::string>& words) {
+  std::vector<const char*> args;
+  for (const std::string& word : words) args.push_back(word.c_str());
+  return cli::ParseCommandLine(args);
+}
+
+bool IsCoding(TCommand c) { return c == TCommand::Encrypt || c == TCommand::Decrypt; }
+
+void CheckInvariants(const TOptions& o) {
+  VEXO_FUZZ_CHECK(o.Mode < std::size(cli::ModeNames));
+  VEXO_FUZZ_CHECK(!o.Jobs || (*o.Jobs >= 1 && *o.Jobs <= cli::MaxJobs));
+  if (!IsCoding(o.Command)) {
+    VEXO_FUZZ_CHECK(o.Mode == 0);
+    VEXO_FUZZ_CHECK(o.HashName.empty());
+    VEXO_FUZZ_CHECK(!o.PassphraseFile && !o.PassphraseEnv);
+    VEXO_FUZZ_CHECK(o.Progress == cli::TProgressChoice::Auto);
+    VEXO_FUZZ_CHECK(!o.Jobs);
+  }
+  if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(o.Algorithm.empty());
+  if (o.Command != TCommand::Hash && o.Command != TCommand::Encode && o.Command != TCommand::Decode)
+    VEXO_FUZZ_CHECK(!o.Format);
+  if (o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Check);
+
+  if (o.Version) {
+    VEXO_FUZZ_CHECK(o.Command == TCommand::None && !o.Help && o.Arguments.empty());
+    return;
+  }
+  if (o.Help) return;
+  const std::size_t n = o.Arguments.size();
+  switch (o.Command) {
+    case TCommand::None: VEXO_FUZZ_FAIL("a command line without a command, help or version was accepted"); break;
+    case TCommand::Encrypt:
+    case TCommand::Decrypt:
+      VEXO_FUZZ_CHECK(n == 2);
+      for (const std::string& operand : o.Arguments) VEXO_FUZZ_CHECK(!TrimBlanks(operand).empty());
+      VEXO_FUZZ_CHECK(!(o.PassphraseFile && o.PassphraseEnv));
+      break;
+    case TCommand::Hash: break;
+    case TCommand::Encode:
+    case TCommand::Decode:
+      VEXO_FUZZ_CHECK(o.Format.has_value());
+      VEXO_FUZZ_CHECK(n <= 1);
+      break;
+    case TCommand::List:
+      VEXO_FUZZ_CHECK(n == 1);
+      VEXO_FUZZ_CHECK(o.Arguments[0] == "ciphers" || o.Arguments[0] == "hashes" || o.Arguments[0] == "formats" ||
+                      o.Arguments[0] == "names");
+      break;
+  }
+}
+
+// The words that ask for exactly O.
+std::vector<std::string> CanonicalWords(const TOptions& o) {
+  if (o.Version) return {"--version"};
+  if (o.Command == TCommand::None) return {"--help"};
+  std::vector<std::string> words = {std::string(cli::CommandName(o.Command))};
+  if (!o.Algorithm.empty()) words.push_back("--algorithm=" + o.Algorithm);
+  if (o.Mode != 0) words.push_back("--mode=" + std::string(cli::ModeNames[o.Mode]));
+  if (!o.HashName.empty()) words.push_back("--hash=" + o.HashName);
+  if (o.PassphraseFile) words.push_back("--passphrase-file=" + *o.PassphraseFile);
+  if (o.PassphraseEnv) words.push_back("--passphrase-env=" + *o.PassphraseEnv);
+  if (o.Progress == cli::TProgressChoice::On) words.emplace_back("--progress");
+  if (o.Progress == cli::TProgressChoice::Off) words.emplace_back("--no-progress");
+  if (o.Format) words.push_back("--format=" + *o.Format);
+  if (o.Check) words.emplace_back("--check");
+  if (o.Jobs) words.push_back("--jobs=" + std::to_string(*o.Jobs));
+  if (o.Help) words.emplace_back("--help");
+  words.emplace_back("--");
+  words.insert(words.end(), o.Arguments.begin(), o.Arguments.end());
+  return words;
+}
+
+bool Same(const TOptions& a, const TOptions& b) {
+  return a.Command == b.Command && a.Help == b.Help && a.Version == b.Version && a.Algorithm == b.Algorithm &&
+         a.Mode == b.Mode && a.HashName == b.HashName && a.PassphraseFile == b.PassphraseFile &&
+         a.PassphraseEnv == b.PassphraseEnv && a.Progress == b.Progress && a.Format == b.Format &&
+         a.Check == b.Check && a.Jobs == b.Jobs && a.Arguments == b.Arguments;
+}
+
+}  // namespace
+}  // namespace vexo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vexo;
+  using namespace vexo::fuzz;
+  cli::TOptions options;
+  try {
+    options = Parse(WordsOf(data, size));
+  } catch (const cli::EUsage& e) {
+    VEXO_FUZZ_CHECK(std::string_view(e.what()).size() > 0);
+    return 0;
+  }
+  CheckInvariants(options);
+  try {
+    VEXO_FUZZ_CHECK(Same(Parse(CanonicalWords(options)), options));
+  } catch (const cli::EUsage&) {
+    VEXO_FUZZ_FAIL("the canonical form of a parsed command line was refused");
+  }
+  return 0;
+}
