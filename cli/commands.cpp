@@ -193,17 +193,29 @@ int RunCoding(const TOptions& o) {
   return 0;
 }
 
-// Feeds everything Read delivers until it reports the end (0), in blocks of
-// the size file coding reads (a digest does not depend on how the data is
-// cut into feeds).
+// Feeds everything Read delivers, until it reports the end (0), in the
+// pieces that the framework's file coding hands a hash: chunks of 4096 bytes
+// and a shorter last one. The digest of a checksum depends on that cut:
+// XOR-32 takes the first byte of an odd-sized feed apart, so the same bytes
+// fed in other pieces give another digest. The framework makes a short chunk
+// wherever a read of its stream comes back short; its file streams only do
+// so at the end. Here the pieces are put together from whatever the reads
+// return, so that standard input from a pipe, which hands over what has
+// arrived, gets the digest the framework gives a regular file of the same
+// bytes.
 template <class TRead>
 void FeedAll(THash& hash, TRead read) {
+  constexpr std::int64_t Chunk = TProtection::ChunkSize;
   TSecureBytes buffer(TProtection::TransferSize);
-  for (;;) {
-    const std::int64_t got = read(buffer.data(), TProtection::TransferSize);
-    if (got <= 0) break;
-    hash.Feed(buffer.data(), got);
+  std::int64_t held = 0;
+  for (std::int64_t got; (got = read(buffer.data() + held, TProtection::TransferSize - held)) > 0;) {
+    held += got;
+    const std::int64_t whole = held / Chunk * Chunk;
+    for (std::int64_t at = 0; at < whole; at += Chunk) hash.Feed(buffer.data() + at, Chunk);
+    held -= whole;
+    std::memmove(buffer.data(), buffer.data() + whole, static_cast<std::size_t>(held));
   }
+  if (held > 0) hash.Feed(buffer.data(), held);
 }
 
 // Reads to the end, so pipes and devices are hashed whole, not by their size.

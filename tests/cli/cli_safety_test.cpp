@@ -151,9 +151,11 @@ TEST_F(CliSafetyTest, MistakesOnTheCommandLineCostNoFile) {
 TEST_F(CliSafetyTest, APassphraseSourceOver64KiBIsRefused) {
   const std::string key = dir_ / "key.bin";
   WriteFile(key, Bytes(70000, 'k'));
+  TChildSetup keyOnStdin;
+  keyOnStdin.StdinFile = key;
   for (const auto& [args, setup] : std::vector<std::pair<std::vector<std::string>, TChildSetup>>{
            {{"encrypt", "--passphrase-file", key, plain_, coded_}, {}},
-           {{"encrypt", "--passphrase-file", "-", plain_, coded_}, TChildSetup{key, "", {}}}}) {
+           {{"encrypt", "--passphrase-file", "-", plain_, coded_}, keyOnStdin}}) {
     const auto run = RunChild(CliPath, args, setup);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("is larger than 64 KiB"), std::string::npos) << run.Err;

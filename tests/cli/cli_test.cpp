@@ -404,6 +404,63 @@ TEST_F(CliTest, HashReproducesThePublishedVectors) {
   }
 }
 
+// XOR-32 by its rule, fed Data in the chunks of a file coding run: 4096
+// bytes each, the last one shorter. An odd-sized feed takes its first byte
+// apart, so the cut decides the digest.
+std::string Xor32OfFileChunks(const Bytes& data) {
+  std::uint32_t reg = 0;
+  for (std::size_t at = 0; at < data.size(); at += 4096) {
+    const std::uint8_t* p = data.data() + at;
+    std::size_t n = std::min<std::size_t>(4096, data.size() - at);
+    if (n % 2 != 0) reg ^= *p++, --n;
+    for (; n > 0; n -= 2, p += 2) reg = ((reg << 5) | (reg >> 27)) ^ static_cast<std::uint32_t>(p[0] | p[1] << 8);
+  }
+  const std::uint8_t digest[4] = {static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(reg >> 8),
+                                  static_cast<std::uint8_t>(reg >> 16), static_cast<std::uint8_t>(reg >> 24)};
+  return BinaryToText(digest, 4, 1016);
+}
+
+// Odd sizes whose last piece of 64 KiB is longer than a chunk, and shorter
+// ones: vexo-cli digests what the framework digests, from a file, from
+// standard input and from a pipe that hands the data over in odd pieces, and
+// "hash -c" accepts the list.
+TEST_F(CliTest, ChecksumsOfFilesAndPipesAreTheFrameworksDigests) {
+  const THashClass* xor32 = HashRegistry().FindClass("XOR-32");
+  ASSERT_NE(xor32, nullptr);
+  std::string list;
+  for (const std::size_t size : {std::size_t{3}, std::size_t{4097}, std::size_t{5001}, std::size_t{70001},
+                                 std::size_t{65536 + 4097}, std::size_t{3 * 65536 + 8193}}) {
+    SCOPED_TRACE(size);
+    const Bytes data = Pattern(size, static_cast<std::uint32_t>(size));
+    const std::string file = dir_ / ("data" + std::to_string(size));
+    WriteFile(file, data);
+    const std::string expected = Xor32OfFileChunks(data);
+
+    TRef<THash> framework = xor32->Create();
+    framework->ProcessFile(file, "", actCalc);
+    EXPECT_EQ(BinaryToText(framework->DigestBytes(), framework->DigestSize(), 1016), expected);
+
+    const auto named = Cli({"hash", "-a", "XOR-32", file});
+    EXPECT_EQ(named.Out, expected + "  " + file + "\n") << named.Err;
+    EXPECT_EQ(Cli({"hash", "-a", "XOR-32"}, WithStdin(file)).Out, expected + "  -\n");
+    TChildSetup piped;
+    for (std::size_t at = 0, piece = 0; at < size; ++piece) {
+      static constexpr std::size_t Pieces[] = {1000, 5000, 1, 4095, 60001, 333};
+      const std::size_t n = std::min(Pieces[piece % std::size(Pieces)], size - at);
+      piped.StdinPieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+      at += n;
+    }
+    EXPECT_EQ(Cli({"hash", "-a", "XOR-32"}, piped).Out, expected + "  -\n");
+    list += expected + "  " + file + "\n";
+  }
+  const std::string listFile = dir_ / "list";
+  WriteText(listFile, list);
+  const auto checked = Cli({"hash", "-a", "XOR-32", "-c", listFile});
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Out << checked.Err;
+  EXPECT_EQ(checked.Out.find("FAILED"), std::string::npos) << checked.Out;
+  EXPECT_EQ(LineCount(checked.Out), 6u) << checked.Out;
+}
+
 const std::array<std::uint8_t, 16> Md5Abc = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                              0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
 
