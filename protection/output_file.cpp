@@ -130,7 +130,9 @@ bool TOutputFile::CreateTemporary() {
     const int fd = ::openat(dirFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = name;
-      stream_ = std::make_unique<TFileStream>(fd, shownName_, true);
+      // At positions: a parallel run writes parts of it at offsets, and
+      // what follows goes after them, not where the descriptor stands.
+      stream_ = std::make_unique<TFileStream>(fd, shownName_, true, true);
       return true;
     }
     if (errno != EEXIST) return false;

@@ -7,6 +7,8 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,35 @@ TEST_F(CliTest, DecryptsLargeFilesAlikeOnAnyNumberOfThreads) {
       ASSERT_EQ(run.ExitCode, 0) << run.Err;
       EXPECT_EQ(ReadFile(restored_), plain) << "-j " << jobs;
     }
+  }
+}
+
+// A file in /proc reads as 0 bytes long and holds its text: it is coded
+// whole, as a regular copy of it is, named and as standard input, into a file
+// and into standard output.
+TEST_F(CliTest, CodesFilesWhoseSizeReadsAsZeroWhole) {
+  const std::string proc = "/proc/version";
+  std::ifstream in(proc, std::ios::binary);
+  const Bytes text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (text.empty()) GTEST_SKIP() << "no " << proc << " here";
+  WriteFile(plain_, text);
+  const std::string streamed = dir_ / "streamed";
+  for (const std::string command : {"encrypt", "decrypt"}) {
+    SCOPED_TRACE(command);
+    const auto copy = Cli({command, "--passphrase-env", "K", plain_, restored_}, WithEnv("K", "secret"));
+    ASSERT_EQ(copy.ExitCode, 0) << copy.Err;
+    ASSERT_EQ(ReadFile(restored_).size(), text.size());
+
+    const auto named = Cli({command, "--passphrase-env", "K", proc, coded_}, WithEnv("K", "secret"));
+    ASSERT_EQ(named.ExitCode, 0) << named.Err;
+    EXPECT_EQ(ReadFile(coded_), ReadFile(restored_));
+
+    TChildSetup setup = WithEmptyStdout(streamed);
+    setup.StdinFile = proc;
+    setup.Env = {{"K", "secret"}};
+    const auto piped = Cli({command, "--passphrase-env", "K", "-", "-"}, setup);
+    ASSERT_EQ(piped.ExitCode, 0) << piped.Err;
+    EXPECT_EQ(ReadFile(streamed), ReadFile(restored_));
   }
 }
 
