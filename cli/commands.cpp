@@ -43,14 +43,14 @@ void FlushOutput() {
 const THashClass* FindHash(TCommand command, const std::string& name) {
   const THashClass* cls = FindHashClass(name);
   if (cls == nullptr)
-    throw EUsage(command, "unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
+    throw EUsage(command, "Unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
   return cls;
 }
 
 const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) {
   const TStringFormat* format = FindFormat(name);
   if (format == nullptr)
-    throw EUsage(command, "unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
+    throw EUsage(command, "Unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
   return *format;
 }
 
@@ -90,7 +90,7 @@ void ChooseAlgorithm(TCipherManager& manager, const TOptions& o) {
     case TCipherChoice::Unknown: {
       std::string choices;
       for (const auto& choice : CipherChoices()) choices += (choices.empty() ? "" : ", ") + choice;
-      throw EUsage(o.Command, "unknown algorithm " + Quoted(name) + "; the choices are " + choices);
+      throw EUsage(o.Command, "Unknown algorithm " + Quoted(name) + "; the choices are " + choices);
     }
   }
   manager.SetAlgorithm(name);
@@ -101,9 +101,9 @@ void CheckCodingOperands(const TOptions& o) {
   const std::string& input = o.Arguments[0];
   const std::string& output = o.Arguments[1];
   if (output == "-" && ::isatty(STDOUT_FILENO) == 1)
-    throw EUsage(o.Command, "refusing to write coded data to a terminal; redirect standard output or name an OUTPUT file");
+    throw EUsage(o.Command, "Refusing to write coded data to a terminal; redirect standard output or name an OUTPUT file");
   if (input == "-" && o.PassphraseFile == "-")
-    throw EUsage(o.Command, "standard input cannot give both the passphrase and INPUT");
+    throw EUsage(o.Command, "Standard input cannot give both the passphrase and INPUT");
 }
 
 // SIGINT and SIGTERM during a coding run ask the framework to stop at the
@@ -415,7 +415,7 @@ int RunCommand(const TOptions& options) {
     case TCommand::List: return RunList(options);
     case TCommand::None: break;
   }
-  throw EUsage(TCommand::None, "no command given");
+  throw EUsage(TCommand::None, "No command given");
 }
 
 }  // namespace vexo::cli

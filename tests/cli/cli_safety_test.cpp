@@ -176,6 +176,13 @@ TEST_F(CliSafetyTest, ASecondRunAgainstAnOutputBeingWrittenIsRefused) {
   EXPECT_EQ(second.ExitCode, 1);
   EXPECT_NE(second.Err.find(coded_ + " is being coded by another process"), std::string::npos) << second.Err;
   EXPECT_EQ(ReadFile(coded_), old);
+  // A message that starts with a name shows the name as it was typed.
+  TChildSetup beside = Key();
+  beside.Directory = dir_.path();
+  const auto relative = RunChild(CliPath, Coding("encrypt", "plain.bin", "coded.bin"), beside);
+  EXPECT_EQ(relative.ExitCode, 1);
+  EXPECT_EQ(relative.Err, "vexo-cli: coded.bin is being coded by another process\n");
+  EXPECT_EQ(ReadFile(coded_), old);
 
   fifo.Write(Bytes(data_.begin() + 4096, data_.end()));
   fifo.Close();
