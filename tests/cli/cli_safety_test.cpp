@@ -256,6 +256,21 @@ TEST_F(CliSafetyTest, DecryptedOutputIsNoMoreReadableThanItsSource) {
   ASSERT_EQ(::stat(restored.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadFile(restored), data_);
+
+  // A new output is created less the umask: under 077 it is its owner's.
+  ::chmod(plain_.c_str(), 0666);
+  const mode_t saved = ::umask(077);
+  for (const std::string& input : {plain_, std::string("/proc/version")}) {
+    SCOPED_TRACE(input);
+    std::filesystem::remove(coded_);
+    struct stat in {};
+    ASSERT_EQ(::stat(input.c_str(), &in), 0);
+    const auto run = RunChild(CliPath, Coding("encrypt", input, coded_), Key());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    ASSERT_EQ(::stat(coded_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, in.st_mode & 0700);
+  }
+  ::umask(saved);
 }
 
 TEST_F(CliSafetyTest, NamesWithControlCharactersAreShownEscaped) {

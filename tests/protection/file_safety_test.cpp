@@ -115,18 +115,24 @@ TEST_F(SafeFileCoding, CodingInPlaceReplacesTheFileALinkNamesAndKeepsItsPermissi
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "link"}));
 }
 
+// A new output is created as the process creates files, less its umask; a
+// file that is replaced never gets more than it had, whatever the mask.
 TEST_F(SafeFileCoding, TheOutputTakesTheSourcesPermissionsNeverWider) {
   struct TCase {
     unsigned source;
     std::optional<unsigned> existing;
     unsigned expected;
+    mode_t mask = 0;
   };
   const std::vector<TCase> cases = {
       {0600, std::nullopt, 0600}, {0644, std::nullopt, 0644}, {0640, 0600, 0600}, {0600, 0666, 0600}, {0444, std::nullopt, 0444},
+      {0666, std::nullopt, 0600, 077}, {0666, std::nullopt, 0644, 022}, {0755, std::nullopt, 0750, 027},
+      {0666, 0666, 0666, 077}, {0644, 0640, 0640, 077},
   };
   const mode_t savedMask = ::umask(0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.source);
+    SCOPED_TRACE(::testing::Message() << std::oct << c.source << " mask " << c.mask);
+    ::umask(c.mask);
     std::filesystem::remove(dir / "out");
     if (c.existing) {
       WriteFile(dir / "out", {1, 2, 3});
