@@ -253,30 +253,6 @@ const THashClass& HashClassOf(const TOptions& o) {
   return *THashManager().HashClass();
 }
 
-// One line in the form "hash" prints and "hash -c" reads.
-struct TDigestLine {
-  std::string Digest, FileName;
-};
-
-// "DIGEST  NAME", or "\DIGEST  NAME" with NAME escaped; "DIGEST *NAME" as
-// other tools write for binary reading is taken too.
-bool ParseDigestLine(std::string line, TDigestLine* parsed) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  const bool escaped = !line.empty() && line.front() == '\\';
-  if (escaped) line.erase(0, 1);
-  const auto blank = line.find(' ');
-  if (blank == std::string::npos || blank == 0 || blank + 2 > line.size()) return false;
-  if (line[blank + 1] != ' ' && line[blank + 1] != '*') return false;
-  parsed->Digest = line.substr(0, blank);
-  const std::string field = line.substr(blank + 2);
-  if (field.empty()) return false;
-  if (!escaped) {
-    parsed->FileName = field;
-    return true;
-  }
-  return UnescapeDigestLineName(field, &parsed->FileName);
-}
-
 bool SameDigest(const std::string& listed, const std::string& computed, const TStringFormat& format) {
   if (format.FormatNumber() != 16 && format.FormatNumber() != 1016) return listed == computed;
   return listed.size() == computed.size() && std::equal(listed.begin(), listed.end(), computed.begin(), [](char a, char b) {

@@ -116,6 +116,66 @@ TEST_F(CliSafetyTest, StandardInputAndOutputStreamThroughAPipeline) {
   EXPECT_EQ(ReadFile(coded_), expected_);
 }
 
+// Odd pieces with pauses between them: the reads return short, and the
+// chunks are still those of the file, both ways.
+TEST_F(CliSafetyTest, APipeThatDeliversInShortPiecesCodesAsTheFile) {
+  const auto inPieces = [](const Bytes& data) {
+    static constexpr std::size_t Pieces[] = {1000, 5000, 1, 4095, 3, 777};
+    TChildSetup setup = Key();
+    for (std::size_t at = 0, piece = 0; at < data.size(); ++piece) {
+      const std::size_t n = std::min(Pieces[piece % std::size(Pieces)], data.size() - at);
+      setup.StdinPieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                     data.begin() + static_cast<std::ptrdiff_t>(at + n));
+      at += n;
+    }
+    return setup;
+  };
+  TChildSetup encrypting = inPieces(data_);
+  WriteFile(coded_, {});
+  encrypting.StdoutFile = coded_;
+  const auto encrypted = RunChild(CliPath, Coding("encrypt", "-", "-"), encrypting);
+  ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Err;
+  EXPECT_EQ(ReadFile(coded_), expected_);
+
+  const std::string restored = dir_ / "restored.bin";
+  TChildSetup decrypting = inPieces(expected_);
+  WriteFile(restored, {});
+  decrypting.StdoutFile = restored;
+  const auto decrypted = RunChild(CliPath, Coding("decrypt", "-", "-"), decrypting);
+  ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+  EXPECT_EQ(ReadFile(restored), data_);
+}
+
+// An output with other hard links is written where it is, so that every
+// link sees the new data; a name of 250 characters leaves room for the
+// temporary name beside it.
+TEST_F(CliSafetyTest, OutputsKeepTheirHardLinksAndMayHaveLongNames) {
+  const std::string link = dir_ / "coded2.bin";
+  WriteFile(coded_, Pattern(3000, 9));
+  std::filesystem::create_hard_link(coded_, link);
+  struct stat before {}, after {}, linked {};
+  ASSERT_EQ(::stat(coded_.c_str(), &before), 0);
+  const auto run = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  ASSERT_EQ(::stat(coded_.c_str(), &after), 0);
+  ASSERT_EQ(::stat(link.c_str(), &linked), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(linked.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(ReadFile(coded_), expected_);
+  EXPECT_EQ(ReadFile(link), expected_);
+  std::filesystem::remove(coded_);
+  std::filesystem::remove(link);
+
+  const std::string longName = std::string(250, 'n');
+  for (int pass = 0; pass < 2; ++pass) {  // created, then replaced
+    const auto named = RunChild(CliPath, Coding("encrypt", plain_, dir_ / longName), Key());
+    ASSERT_EQ(named.ExitCode, 0) << named.Err;
+    EXPECT_EQ(ReadFile(dir_ / longName), expected_);
+  }
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{longName, "plain.bin"}));
+}
+
 TEST_F(CliSafetyTest, MistakesOnTheCommandLineCostNoFile) {
   struct TCase {
     std::vector<std::string> Args;

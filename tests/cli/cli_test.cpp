@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,30 @@ TEST_F(CliTest, AlgorithmNamesOutsideTheRegistryAndTheWindowAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(coded_));
 }
 
+// "-aNAME" is "-a NAME", for every short option that takes a value, also
+// after a flag.
+TEST_F(CliTest, ShortOptionsTakeTheirValueAttached) {
+  const auto encrypted = Encrypt({"-aTwofish", "-mcbc"});
+  ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Err;
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Twofish", "secret", cmCBC));
+  const auto decrypted =
+      Cli({"decrypt", "-aTwofish", "-mCBC", "-j2", "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+  ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+  EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+
+  const std::string abc = dir_ / "abc.txt";
+  WriteText(abc, "abc");
+  const auto hashed = Cli({"hash", "-aMessage Digest 5", "-fHEX", abc});
+  EXPECT_EQ(hashed.Out, "900150983CD24FB0D6963F7D28E17F72  " + abc + "\n") << hashed.Err;
+  const std::string nine = dir_ / "nine.txt", list = dir_ / "list";
+  WriteText(nine, "123456789");
+  WriteText(list, "2639f4cb  " + nine + "\n");
+  const auto checked = Cli({"hash", "-caCRC-32", "-fhex", list});
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
+  EXPECT_EQ(checked.Out, nine + ": OK\n");
+  EXPECT_EQ(Cli({"encode", "-fbase64", abc}).Out, "YWJj\n");
+}
+
 TEST_F(CliTest, HashOptionChoosesTheKeySetupHash) {
   ASSERT_NE(HashRegistry().FindClass("RipeMD160"), nullptr);
   const auto run = Encrypt({"--hash", "Ripe Message Digest 160"});
@@ -361,6 +386,8 @@ TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
       {{"encrypt", "-m", "xts", plain_, coded_}, 2, "Unknown mode \"xts\""},
       {{"decrypt", "-j", "0", plain_, coded_}, 2, "Invalid thread count \"0\" for -j (1 to 1024)"},
       {{"decrypt", "--jobs=two", plain_, coded_}, 2, "Invalid thread count \"two\""},
+      {{"decrypt", "-j", "4294967297", plain_, coded_}, 2, "Invalid thread count \"4294967297\" for -j"},
+      {{"decrypt", "-j4294967296", plain_, coded_}, 2, "Invalid thread count \"4294967296\" for -j"},
       {{"hash", "-j", "2"}, 2, "Unknown option -j"},
       {{"encrypt", plain_}, 2, "INPUT and OUTPUT"},
       {{"hash", "-m", "cbc"}, 2, "Unknown option -m"},
@@ -545,6 +572,40 @@ TEST_F(CliTest, HashFormatsAndFailures) {
   const auto full = Cli({"hash", abc}, WithStdout("/dev/full"));
   EXPECT_EQ(full.ExitCode, 1);
   EXPECT_NE(full.Err.find("standard output"), std::string::npos) << full.Err;
+}
+
+// Lists as other tools write them: the binary marker, CRLF line ends and
+// upper-case digests are checked; a line without a name is not a line.
+TEST_F(CliTest, HashCheckTakesTheListsOtherToolsWrite) {
+  const std::string abc = dir_ / "abc.txt";
+  WriteText(abc, "abc");
+  const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
+  std::string upper = md5;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  struct TCase {
+    std::string List, Out;
+    int ExitCode;
+    std::string Err;
+  };
+  const std::vector<TCase> cases = {
+      {md5 + " *" + abc + "\n", abc + ": OK\n", 0, ""},
+      {md5 + "  " + abc + "\r\n" + md5 + " *" + abc + "\r\n", abc + ": OK\n" + abc + ": OK\n", 0, ""},
+      {upper + "  " + abc + "\n", abc + ": OK\n", 0, ""},
+      {upper + "  " + abc + "\n" + md5 + "  \n", abc + ": OK\n", 0,
+       "vexo-cli: Warning: 1 line is improperly formatted\n"},
+      {md5 + "  \r\n", "", 1, "vexo-cli: No properly formatted digest lines found\n"},
+      {"00" + md5.substr(2) + "  " + abc + "\n", abc + ": FAILED\n", 1,
+       "vexo-cli: Warning: 1 computed digest did not match\n"},
+  };
+  const std::string list = dir_ / "list";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.List);
+    WriteText(list, c.List);
+    const auto run = Cli({"hash", "-a", "Message Digest 5", "-c", list});
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
 }
 
 TEST_F(CliTest, ListsRegistriesAndTheWindowsNames) {
