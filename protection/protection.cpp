@@ -112,7 +112,8 @@ void TProtection::ProcessStream(TStream* source, TStream* dest, std::int64_t dat
   // A parallel run codes as much as the size promises; the rest of a file
   // that has grown meanwhile follows serially.
   const auto parallel = CodeInParallel(source, dest, total, action);
-  if (!parallel || (toEnd && *parallel == total)) CodeSerially(source, dest, dataSize, total, action, parallel.value_or(0));
+  if (!parallel || (toEnd && *parallel == total))
+    CodeSerially(source, dest, dataSize, total, action, parallel.value_or(0));
   closer.Close();
 }
 
@@ -179,7 +180,7 @@ std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int6
 // the first Total bytes and gives the count coded; none when it does not run.
 std::optional<std::int64_t> TProtection::CodeInParallel(TStream* source, TStream* dest, std::int64_t total,
                                                         TProcessAction action) {
-  if (total < 0 || source == dest || action == actCalc) return std::nullopt;
+  if (total <= 0 || source == dest || action == actCalc) return std::nullopt;
   const TParallelSettings settings = ParallelSettings();
   const unsigned threads = ParallelThreads();
   if (threads < 2 || total < settings.Threshold) return std::nullopt;
