@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -43,6 +44,30 @@ std::string TemporaryName(const std::string& base) {
   return name;
 }
 
+// The process's file mode creation mask, for a new output. umask(2) only
+// reads it by setting it, and the mask is the process's: set to anything
+// for a moment, it would apply to the files that other threads create
+// meanwhile (parallel runs have workers, the window has threads of its
+// own). /proc/self/status shows it without changing it, and shows the mask
+// as it is now, after any change the program has made. Where it cannot be
+// read (no /proc), the output is kept to its owner, which a mask never
+// makes wider than asked.
+mode_t CreationMask() noexcept {
+  static constexpr mode_t OwnerOnly = 077;
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OwnerOnly;
+  char text[4096];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return OwnerOnly;
+  text[n] = '\0';
+  const char* field = std::strstr(text, "\nUmask:");
+  if (field == nullptr) return OwnerOnly;
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(field + 7, &end, 8);
+  return end == field + 7 || mask > 0777 ? OwnerOnly : static_cast<mode_t>(mask);
+}
+
 }  // namespace
 
 TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source)
@@ -58,7 +83,10 @@ TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source)
 void TOutputFile::Open() {
   const int fd = OpenHandle(path_, O_WRONLY);
   if (fd < 0) {
-    if (errno != ENOENT || !CreateTemporary()) Fail(CreateFailure, errno);
+    if (errno != ENOENT) Fail(CreateFailure, errno);
+    // A new file is created as the process creates files: less the mask.
+    permissions_ &= ~CreationMask();
+    if (!CreateTemporary()) Fail(CreateFailure, errno);
     return;
   }
   lockFd_ = fd;
@@ -130,7 +158,9 @@ bool TOutputFile::CreateTemporary() {
     const int fd = ::openat(dirFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = name;
-      stream_ = std::make_unique<TFileStream>(fd, shownName_, true);
+      // At positions: a parallel run writes parts of it at offsets, and
+      // what follows goes after them, not where the descriptor stands.
+      stream_ = std::make_unique<TFileStream>(fd, shownName_, true, true);
       return true;
     }
     if (errno != EEXIST) return false;
