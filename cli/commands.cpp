@@ -43,14 +43,14 @@ void FlushOutput() {
 const THashClass* FindHash(TCommand command, const std::string& name) {
   const THashClass* cls = FindHashClass(name);
   if (cls == nullptr)
-    throw EUsage(command, "unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
+    throw EUsage(command, "Unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
   return cls;
 }
 
 const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) {
   const TStringFormat* format = FindFormat(name);
   if (format == nullptr)
-    throw EUsage(command, "unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
+    throw EUsage(command, "Unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
   return *format;
 }
 
@@ -90,7 +90,7 @@ void ChooseAlgorithm(TCipherManager& manager, const TOptions& o) {
     case TCipherChoice::Unknown: {
       std::string choices;
       for (const auto& choice : CipherChoices()) choices += (choices.empty() ? "" : ", ") + choice;
-      throw EUsage(o.Command, "unknown algorithm " + Quoted(name) + "; the choices are " + choices);
+      throw EUsage(o.Command, "Unknown algorithm " + Quoted(name) + "; the choices are " + choices);
     }
   }
   manager.SetAlgorithm(name);
@@ -101,9 +101,9 @@ void CheckCodingOperands(const TOptions& o) {
   const std::string& input = o.Arguments[0];
   const std::string& output = o.Arguments[1];
   if (output == "-" && ::isatty(STDOUT_FILENO) == 1)
-    throw EUsage(o.Command, "refusing to write coded data to a terminal; redirect standard output or name an OUTPUT file");
+    throw EUsage(o.Command, "Refusing to write coded data to a terminal; redirect standard output or name an OUTPUT file");
   if (input == "-" && o.PassphraseFile == "-")
-    throw EUsage(o.Command, "standard input cannot give both the passphrase and INPUT");
+    throw EUsage(o.Command, "Standard input cannot give both the passphrase and INPUT");
 }
 
 // SIGINT and SIGTERM during a coding run ask the framework to stop at the
@@ -193,17 +193,29 @@ int RunCoding(const TOptions& o) {
   return 0;
 }
 
-// Feeds everything Read delivers until it reports the end (0), in blocks of
-// the size file coding reads (a digest does not depend on how the data is
-// cut into feeds).
+// Feeds everything Read delivers, until it reports the end (0), in the
+// pieces that the framework's file coding hands a hash: chunks of 4096 bytes
+// and a shorter last one. The digest of a checksum depends on that cut:
+// XOR-32 takes the first byte of an odd-sized feed apart, so the same bytes
+// fed in other pieces give another digest. The framework makes a short chunk
+// wherever a read of its stream comes back short; its file streams only do
+// so at the end. Here the pieces are put together from whatever the reads
+// return, so that standard input from a pipe, which hands over what has
+// arrived, gets the digest the framework gives a regular file of the same
+// bytes.
 template <class TRead>
 void FeedAll(THash& hash, TRead read) {
+  constexpr std::int64_t Chunk = TProtection::ChunkSize;
   TSecureBytes buffer(TProtection::TransferSize);
-  for (;;) {
-    const std::int64_t got = read(buffer.data(), TProtection::TransferSize);
-    if (got <= 0) break;
-    hash.Feed(buffer.data(), got);
+  std::int64_t held = 0;
+  for (std::int64_t got; (got = read(buffer.data() + held, TProtection::TransferSize - held)) > 0;) {
+    held += got;
+    const std::int64_t whole = held / Chunk * Chunk;
+    for (std::int64_t at = 0; at < whole; at += Chunk) hash.Feed(buffer.data() + at, Chunk);
+    held -= whole;
+    std::memmove(buffer.data(), buffer.data() + whole, static_cast<std::size_t>(held));
   }
+  if (held > 0) hash.Feed(buffer.data(), held);
 }
 
 // Reads to the end, so pipes and devices are hashed whole, not by their size.
@@ -239,30 +251,6 @@ void ReportFileError(const Exception& e, const std::string& fileName) {
 const THashClass& HashClassOf(const TOptions& o) {
   if (!o.Algorithm.empty()) return *FindHash(o.Command, o.Algorithm);
   return *THashManager().HashClass();
-}
-
-// One line in the form "hash" prints and "hash -c" reads.
-struct TDigestLine {
-  std::string Digest, FileName;
-};
-
-// "DIGEST  NAME", or "\DIGEST  NAME" with NAME escaped; "DIGEST *NAME" as
-// other tools write for binary reading is taken too.
-bool ParseDigestLine(std::string line, TDigestLine* parsed) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  const bool escaped = !line.empty() && line.front() == '\\';
-  if (escaped) line.erase(0, 1);
-  const auto blank = line.find(' ');
-  if (blank == std::string::npos || blank == 0 || blank + 2 > line.size()) return false;
-  if (line[blank + 1] != ' ' && line[blank + 1] != '*') return false;
-  parsed->Digest = line.substr(0, blank);
-  const std::string field = line.substr(blank + 2);
-  if (field.empty()) return false;
-  if (!escaped) {
-    parsed->FileName = field;
-    return true;
-  }
-  return UnescapeDigestLineName(field, &parsed->FileName);
 }
 
 bool SameDigest(const std::string& listed, const std::string& computed, const TStringFormat& format) {
@@ -411,7 +399,7 @@ int RunCommand(const TOptions& options) {
     case TCommand::List: return RunList(options);
     case TCommand::None: break;
   }
-  throw EUsage(TCommand::None, "no command given");
+  throw EUsage(TCommand::None, "No command given");
 }
 
 }  // namespace vexo::cli

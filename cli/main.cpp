@@ -23,15 +23,10 @@ int PrintText(const std::string& text) {
   return 0;
 }
 
-// Messages are sentences: the framework's start with a capital letter, and
-// so do ours.
-std::string Sentence(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
-}
-
+// Messages are shown as they are raised: ours are written as sentences, and
+// one that starts with a name (a file, a variable) keeps the name as typed.
 int ReportFailure(const std::string& message, const std::vector<std::string>& names) {
-  std::fprintf(stderr, "vexo-cli: %s\n", Sentence(WithShownNames(message, names)).c_str());
+  std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(message, names).c_str());
   return 1;
 }
 
@@ -42,7 +37,7 @@ int ReportUsage(const EUsage& e, const std::vector<std::string>& names) {
     hint += name;
   }
   std::fprintf(stderr, "vexo-cli: %s\nTry '%s --help' for more information.\n",
-               Sentence(WithShownNames(e.what(), names)).c_str(), hint.c_str());
+               WithShownNames(e.what(), names).c_str(), hint.c_str());
   return 2;
 }
 

@@ -94,4 +94,21 @@ bool UnescapeDigestLineName(std::string_view field, std::string* name) {
   return true;
 }
 
+bool ParseDigestLine(std::string line, TDigestLine* parsed) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const bool escaped = !line.empty() && line.front() == '\\';
+  if (escaped) line.erase(0, 1);
+  const auto blank = line.find(' ');
+  if (blank == std::string::npos || blank == 0 || blank + 2 > line.size()) return false;
+  if (line[blank + 1] != ' ' && line[blank + 1] != '*') return false;
+  parsed->Digest = line.substr(0, blank);
+  const std::string field = line.substr(blank + 2);
+  if (field.empty()) return false;
+  if (!escaped) {
+    parsed->FileName = field;
+    return true;
+  }
+  return UnescapeDigestLineName(field, &parsed->FileName);
+}
+
 }  // namespace vexo::cli

@@ -90,10 +90,10 @@ class TParser {
     const auto equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const TOptionRule* rule = FindLong(name, o_.Command);
-    if (rule == nullptr) throw EUsage(o_.Command, "unknown option --" + std::string(name));
+    if (rule == nullptr) throw EUsage(o_.Command, "Unknown option --" + std::string(name));
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {
-      if (!rule->TakesValue) throw EUsage(o_.Command, "option --" + std::string(name) + " takes no value");
+      if (!rule->TakesValue) throw EUsage(o_.Command, "Option --" + std::string(name) + " takes no value");
       value = text.substr(equals + 1);
     } else if (rule->TakesValue) {
       value = NextValue("--" + std::string(name));
@@ -106,7 +106,7 @@ class TParser {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const std::string shown = std::string("-") + text[i];
       const TOptionRule* rule = FindShort(text[i], o_.Command);
-      if (rule == nullptr) throw EUsage(o_.Command, "unknown option " + shown);
+      if (rule == nullptr) throw EUsage(o_.Command, "Unknown option " + shown);
       if (!rule->TakesValue) {
         Apply(*rule, shown, std::nullopt);
         continue;
@@ -118,7 +118,7 @@ class TParser {
   }
 
   std::string_view NextValue(const std::string& shown) {
-    if (next_ + 1 >= args_.size()) throw EUsage(o_.Command, "option " + shown + " needs a value");
+    if (next_ + 1 >= args_.size()) throw EUsage(o_.Command, "Option " + shown + " needs a value");
     return args_[++next_];
   }
 
@@ -145,7 +145,7 @@ class TParser {
       else jobs = jobs * 10 + static_cast<unsigned>(c - '0');
     }
     if (value.empty() || jobs < 1 || jobs > MaxJobs)
-      throw EUsage(o_.Command, "invalid thread count " + Quoted(value) + " for " + shown + " (1 to " +
+      throw EUsage(o_.Command, "Invalid thread count " + Quoted(value) + " for " + shown + " (1 to " +
                                    std::to_string(MaxJobs) + ")");
     return jobs;
   }
@@ -155,7 +155,7 @@ class TParser {
       if (value.size() == ModeNames[m].size() &&
           ::strncasecmp(value.data(), ModeNames[m].data(), value.size()) == 0)
         return static_cast<std::uint8_t>(m);
-    throw EUsage(o_.Command, "unknown mode " + Quoted(value) + " for " + shown + " (cts, cbc, cfb, ofb, ecb)");
+    throw EUsage(o_.Command, "Unknown mode " + Quoted(value) + " for " + shown + " (cts, cbc, cfb, ofb, ecb)");
   }
 
   std::span<const char* const> args_;
@@ -169,7 +169,7 @@ void CheckOperands(const TOptions& o) {
   switch (o.Command) {
     case TCommand::Encrypt:
     case TCommand::Decrypt:
-      if (n != 2) throw EUsage(o.Command, n < 2 ? "INPUT and OUTPUT are needed" : "too many operands");
+      if (n != 2) throw EUsage(o.Command, n < 2 ? "INPUT and OUTPUT are needed" : "Too many operands");
       // A blank name is most likely an unset variable, not a wish to code
       // INPUT in place; naming INPUT twice does that.
       for (const auto& operand : o.Arguments)
@@ -178,19 +178,19 @@ void CheckOperands(const TOptions& o) {
                                       " is blank; name a file, or \"-\" for standard " +
                                       (&operand == &o.Arguments[0] ? "input" : "output"));
       if (o.PassphraseFile && o.PassphraseEnv)
-        throw EUsage(o.Command, "give either --passphrase-file or --passphrase-env, not both");
+        throw EUsage(o.Command, "Give either --passphrase-file or --passphrase-env, not both");
       break;
     case TCommand::Hash: break;
     case TCommand::Encode:
     case TCommand::Decode:
-      if (!o.Format) throw EUsage(o.Command, "a format is needed (-f FORMAT)");
-      if (n > 1) throw EUsage(o.Command, "at most one FILE");
+      if (!o.Format) throw EUsage(o.Command, "A format is needed (-f FORMAT)");
+      if (n > 1) throw EUsage(o.Command, "At most one FILE");
       break;
     case TCommand::List: {
-      if (n != 1) throw EUsage(o.Command, "one of ciphers, hashes, formats, names is needed");
+      if (n != 1) throw EUsage(o.Command, "One of ciphers, hashes, formats, names is needed");
       bool known = false;
       for (auto topic : ListTopics) known = known || topic == o.Arguments[0];
-      if (!known) throw EUsage(o.Command, "nothing to list as " + Quoted(o.Arguments[0]));
+      if (!known) throw EUsage(o.Command, "Nothing to list as " + Quoted(o.Arguments[0]));
       break;
     }
     case TCommand::None: break;
@@ -216,7 +216,7 @@ std::string_view CommandName(TCommand command) noexcept {
 
 TOptions ParseCommandLine(std::span<const char* const> args) {
   TOptions o;
-  if (args.empty()) throw EUsage(TCommand::None, "no command given");
+  if (args.empty()) throw EUsage(TCommand::None, "No command given");
   const std::string_view first = args[0];
   if (first == "--version" || first == "-V") {
     if (args.size() > 1) throw EUsage(TCommand::None, "--version takes nothing more");
@@ -226,18 +226,18 @@ TOptions ParseCommandLine(std::span<const char* const> args) {
   // "--help [COMMAND]" and "help [COMMAND]" show the overall or a command's help.
   if (first == "--help" || first == "-h" || first == "help") {
     o.Help = true;
-    if (args.size() > 2) throw EUsage(TCommand::None, "too many operands for help");
+    if (args.size() > 2) throw EUsage(TCommand::None, "Too many operands for help");
     if (args.size() == 2) {
       const auto command = FindCommand(args[1]);
-      if (!command) throw EUsage(TCommand::None, "unknown command " + Quoted(args[1]));
+      if (!command) throw EUsage(TCommand::None, "Unknown command " + Quoted(args[1]));
       o.Command = *command;
     }
     return o;
   }
   const auto command = FindCommand(first);
   if (!command) {
-    if (first.starts_with("-")) throw EUsage(TCommand::None, "unknown option " + std::string(first));
-    throw EUsage(TCommand::None, "unknown command " + Quoted(first));
+    if (first.starts_with("-")) throw EUsage(TCommand::None, "Unknown option " + std::string(first));
+    throw EUsage(TCommand::None, "Unknown command " + Quoted(first));
   }
   o.Command = *command;
   TParser(args.subspan(1), o).Run();

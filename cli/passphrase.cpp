@@ -124,7 +124,7 @@ class TQuietTerminal {
     fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0 || ::tcgetattr(fd_, &savedTerm) != 0) {
       if (fd_ >= 0) ::close(fd_);
-      throw ENoTerminal("no terminal to ask for the passphrase; give --passphrase-file or --passphrase-env");
+      throw ENoTerminal("No terminal to ask for the passphrase; give --passphrase-file or --passphrase-env");
     }
     quietTerm = savedTerm;
     quietTerm.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);

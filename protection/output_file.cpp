@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -112,6 +113,30 @@ long long FreeBytes(int file) {
   return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
 }
 
+// The process's file mode creation mask, for a new output. umask(2) only
+// reads it by setting it, and the mask is the process's: set to anything
+// for a moment, it would apply to the files that other threads create
+// meanwhile (parallel runs have workers, the window has threads of its
+// own). /proc/self/status shows it without changing it, and shows the mask
+// as it is now, after any change the program has made. Where it cannot be
+// read (no /proc), the output is kept to its owner, which a mask never
+// makes wider than asked.
+mode_t CreationMask() noexcept {
+  static constexpr mode_t OwnerOnly = 077;
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OwnerOnly;
+  char text[4096];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return OwnerOnly;
+  text[n] = '\0';
+  const char* field = std::strstr(text, "\nUmask:");
+  if (field == nullptr) return OwnerOnly;
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(field + 7, &end, 8);
+  return end == field + 7 || mask > 0777 ? OwnerOnly : static_cast<mode_t>(mask);
+}
+
 }  // namespace
 
 void TOutputFile::UseUnnamedTemporaries(bool use) noexcept { unnamedTemporaries = use; }
@@ -130,7 +155,10 @@ TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source)
 void TOutputFile::Open() {
   const int fd = OpenHandle(path_, O_WRONLY);
   if (fd < 0) {
-    if (errno != ENOENT || !CreateTemporary()) Fail(CreateFailure, errno);
+    if (errno != ENOENT) Fail(CreateFailure, errno);
+    // A new file is created as the process creates files: less the mask.
+    permissions_ &= ~CreationMask();
+    if (!CreateTemporary()) Fail(CreateFailure, errno);
     return Reserve();
   }
   lockFd_ = fd;
@@ -243,7 +271,9 @@ bool TOutputFile::CreateTemporary() {
     const int fd = ::openat(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
       replaces_ = true;
-      stream_ = std::make_unique<TFileStream>(fd, shownName_, true);
+      // At positions: a parallel run writes parts of it at offsets, and
+      // what follows goes after them, not where the descriptor stands.
+      stream_ = std::make_unique<TFileStream>(fd, shownName_, true, true);
       return true;
     }
     if (!NoUnnamedFiles(errno)) return false;
@@ -254,7 +284,7 @@ bool TOutputFile::CreateTemporary() {
     if (fd >= 0) {
       tempName_ = name;
       replaces_ = true;
-      stream_ = std::make_unique<TFileStream>(fd, shownName_, true);
+      stream_ = std::make_unique<TFileStream>(fd, shownName_, true, true);
       return true;
     }
     if (errno != EEXIST) return false;

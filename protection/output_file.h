@@ -21,8 +21,9 @@ namespace vexo {
 class TOutputFile : public TStream {
  public:
   // The output DestName for data read from Source. The output gets Source's
-  // permission bits, never more than a file it replaces had. A symbolic link
-  // is followed: the file it names is replaced, the link stays.
+  // permission bits: a new file those the process's umask leaves, a file it
+  // replaces never more than it had. A symbolic link is followed: the file
+  // it names is replaced, the link stays.
   TOutputFile(const std::string& destName, const TFileStream& source);
   // An output that is already open (standard output), written as it is.
   TOutputFile(int handle, std::string shownName);

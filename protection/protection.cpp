@@ -99,17 +99,21 @@ void WriteCodedPart(Write& write, std::int64_t count) noexcept {
 void TProtection::ProcessStream(TStream* source, TStream* dest, std::int64_t dataSize, TProcessAction action) {
   if (source == nullptr) return;
   if (dest == nullptr) dest = source;
-  if (dataSize < 0) {
-    // A pipe or a device has no size: it is read to its end, and the
-    // progress reports then carry no maximum (-1).
-    dataSize = source->Size();
-    source->SetPosition(0);
-  }
+  // The whole source is read to its end. Its size is only the maximum of the
+  // progress reports: a file may grow or shrink while it is read, and one in
+  // /proc reads as 0 bytes and has more. A pipe or a device has no size
+  // (-1), and the reports then carry no maximum.
+  const bool toEnd = dataSize < 0;
+  const std::int64_t total = toEnd ? std::max<std::int64_t>(source->Size(), -1) : dataSize;
+  if (toEnd) source->SetPosition(0);
   BeginProcess(action);
   TRunCloser closer(*this, action);
-  const std::int64_t total = dataSize < 0 ? -1 : dataSize;
   NotifyProgress(this, 0, total);
-  if (!CodeInParallel(source, dest, dataSize, total, action)) CodeSerially(source, dest, dataSize, total, action);
+  // A parallel run codes as much as the size promises; the rest of a file
+  // that has grown meanwhile follows serially.
+  const auto parallel = CodeInParallel(source, dest, total, action);
+  if (!parallel || (toEnd && *parallel == total))
+    CodeSerially(source, dest, dataSize, total, action, parallel.value_or(0));
   closer.Close();
 }
 
@@ -123,16 +127,18 @@ std::unique_ptr<TParallelRun> TProtection::ParallelRun(TProcessAction) { return 
 // the failure propagates, so a destination written directly holds exactly
 // the chunks coded before the failure. A block that the source delivers
 // short ends with a short chunk (file and memory streams only do so where
-// their data ends). A source without a size (a pipe, a device) is still read
-// a chunk at a time: a larger read would wait for data beyond the chunk
-// before the chunk is coded, and a cancellation that comes while it waits
-// between two reads would go unnoticed until more data or the end arrives.
+// their data ends, or ended when it was read). A source without a size (a
+// pipe, a device) is still read a chunk at a time: a larger read would wait
+// for data beyond the chunk before the chunk is coded, and a cancellation
+// that comes while it waits between two reads would go unnoticed until more
+// data or the end arrives. DataSize counts from the start of the run, of
+// which Done bytes are coded already; negative: to the end of Source.
 std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
-                                       TProcessAction action) {
+                                       TProcessAction action, std::int64_t done) {
   const bool toEnd = dataSize < 0;
   const bool writes = action != actCalc;
+  const std::int64_t readSize = total < 0 ? ChunkSize : TransferSize;
   TSecureBytes block(TransferSize);
-  std::int64_t done = 0;
   // Each block is read at the remembered read position and written back at
   // the remembered write position, so Source and Dest may be one stream: a
   // block then overwrites the bytes it came from.
@@ -146,7 +152,7 @@ std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int6
   while (toEnd || done < dataSize) {
     CheckCancel();
     if (writes) source->SetPosition(readPos);
-    const std::int64_t got = source->Read(block.data(), toEnd ? ChunkSize : std::min(dataSize - done, TransferSize));
+    const std::int64_t got = source->Read(block.data(), toEnd ? readSize : std::min(dataSize - done, TransferSize));
     readPos = source->Position();
     if (got <= 0) break;
     std::int64_t coded = 0;
@@ -170,23 +176,24 @@ std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int6
 
 // Where the object offers a parallel run, the source is a file of known size
 // and the destination a temporary file (so that a failure, which may leave
-// parts of it unwritten, never shows), and the run is large enough.
-bool TProtection::CodeInParallel(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
-                                 TProcessAction action) {
-  if (dataSize < 0 || source == dest || action == actCalc) return false;
+// parts of it unwritten, never shows), and the run is large enough: codes
+// the first Total bytes and gives the count coded; none when it does not run.
+std::optional<std::int64_t> TProtection::CodeInParallel(TStream* source, TStream* dest, std::int64_t total,
+                                                        TProcessAction action) {
+  if (total <= 0 || source == dest || action == actCalc) return std::nullopt;
   const TParallelSettings settings = ParallelSettings();
   const unsigned threads = ParallelThreads();
-  if (threads < 2 || dataSize < settings.Threshold) return false;
+  if (threads < 2 || total < settings.Threshold) return std::nullopt;
   auto* input = dynamic_cast<TFileStream*>(source);
   auto* output = dynamic_cast<TOutputFile*>(dest);
   TFileStream* temporary = output != nullptr ? output->Temporary() : nullptr;
-  if (input == nullptr || temporary == nullptr) return false;
+  if (input == nullptr || temporary == nullptr) return std::nullopt;
   const auto run = ParallelRun(action);
-  if (!run) return false;
+  if (!run) return std::nullopt;
   const std::int64_t writePos = dest->Position();
-  const std::int64_t done = vexo::CodeInParallel(*this, *run, *input, *temporary, writePos, dataSize, total, threads);
+  const std::int64_t done = vexo::CodeInParallel(*this, *run, *input, *temporary, writePos, total, total, threads);
   dest->SetPosition(writePos + done);
-  return true;
+  return done;
 }
 
 void TProtection::ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action) {

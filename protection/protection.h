@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "protection/errors.h"
@@ -99,7 +100,8 @@ class TProtection : public TObject {
   virtual void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action);
 
   // One complete run over a stream; Dest none codes Source in place; a
-  // negative DataSize codes the whole of Source from position 0.
+  // negative DataSize codes the whole of Source, from position 0 to the end
+  // of its data (its size is only the progress maximum).
   void ProcessStream(TStream* source, TStream* dest, std::int64_t dataSize, TProcessAction action);
   // One complete run from a named file into another, or into itself when both
   // names reach the same file or the destination name is blank. Pipes and
@@ -127,9 +129,8 @@ class TProtection : public TObject {
 
  private:
   std::int64_t CodeSerially(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
-                            TProcessAction action);
-  bool CodeInParallel(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
-                      TProcessAction action);
+                            TProcessAction action, std::int64_t done);
+  std::optional<std::int64_t> CodeInParallel(TStream* source, TStream* dest, std::int64_t total, TProcessAction action);
   void CodeInPlace(const std::string& fileName, TProcessAction action);
   static void NoteCodedBytes(Exception& error, const std::string& fileName, std::int64_t bytes, bool inPlace);
 

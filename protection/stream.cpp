@@ -81,9 +81,10 @@ void LockForCoding(int handle, const std::string& name, const char* failure) {
 
 TFileStream::TFileStream(std::string fileName, TFileMode mode) : fileName_(std::move(fileName)) { Open(mode); }
 
-TFileStream::TFileStream(int handle, std::string fileName, bool owned)
+TFileStream::TFileStream(int handle, std::string fileName, bool owned, bool positional)
     : fileName_(std::move(fileName)), fd_(handle), owned_(owned) {
   Inspect("Cannot open file %s: %s");
+  positional_ = positional && regular_;
 }
 
 void TFileStream::Open(TFileMode mode) {

@@ -63,8 +63,10 @@ class TFileStream : public TStream {
   TFileStream(std::string fileName, TFileMode mode);
   // Takes an open descriptor (standard input or output, for instance) under
   // a name for messages; Owned: close it with the stream. It is read and
-  // written sequentially from where it stands.
-  TFileStream(int handle, std::string fileName, bool owned);
+  // written sequentially from where it stands, unless Positional is set and
+  // it is a regular file: then at Position, as a file opened by name (for a
+  // file the caller has just created).
+  TFileStream(int handle, std::string fileName, bool owned, bool positional = false);
   ~TFileStream() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;

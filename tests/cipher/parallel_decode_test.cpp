@@ -276,6 +276,30 @@ TEST(ParallelDecodeSizes, ASegmentBelowOneChunkIsOneChunk) {
   }
 }
 
+// A file that grows while it is decoded in parallel: the parallel run codes
+// what the size promised, and the rest follows, cut as the serial run cuts it.
+TEST(ParallelDecodeSizes, AFileThatGrowsWhileItIsDecodedIsDecodedToItsEnd) {
+  TempDir dir;
+  const Bytes data = Pattern(4 * Segment + 99, 6), extra = Pattern(2 * Segment + 5, 7);
+  std::vector<Bytes> outputs;
+  for (unsigned threads : {1u, 4u}) {
+    WriteFile(dir / "in", data);
+    TParallelScope parallel(threads);
+    auto cipher = CipherRegistry().FindClass("Blowfish")->Create("growing");
+    bool appended = false;
+    TProgressScope progress([&](TObject*, std::int64_t current, std::int64_t) {
+      if (current == 0 || appended) return;
+      appended = true;
+      std::ofstream append(dir / "in", std::ios::binary | std::ios::app);
+      append.write(reinterpret_cast<const char*>(extra.data()), static_cast<std::streamsize>(extra.size()));
+    });
+    cipher->ProcessFile(dir / "in", dir / "out", actDecode);
+    outputs.push_back(ReadFile(dir / "out"));
+  }
+  EXPECT_EQ(outputs[0].size(), data.size() + extra.size());
+  EXPECT_EQ(outputs[0], outputs[1]);
+}
+
 constexpr bool AddressSanitized() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;

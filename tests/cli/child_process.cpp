@@ -108,8 +108,38 @@ void Check(int error, const char* what) {
 
 }  // namespace
 
+// Writes the pieces into a pipe from a thread of its own and closes it; a
+// child that stops reading ends the writing (EPIPE, with SIGPIPE ignored).
+class TPieceWriter {
+ public:
+  TPieceWriter(int fd, std::vector<std::string> pieces)
+      : thread_([fd, pieces = std::move(pieces)] {
+          for (const auto& piece : pieces) {
+            for (std::size_t done = 0; done < piece.size();) {
+              const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+              if (n < 0 && errno == EINTR) continue;
+              if (n <= 0) {
+                ::close(fd);
+                return;
+              }
+              done += static_cast<std::size_t>(n);
+            }
+            std::this_thread::sleep_for(PiecePause);
+          }
+          ::close(fd);
+        }) {}
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr auto PiecePause = std::chrono::milliseconds(10);
+  std::jthread thread_;
+};
+
 struct TRunningChild::TCaptures {
   TCapture out, err;
+  std::unique_ptr<TPieceWriter> stdinWriter;
 };
 
 TRunningChild::TRunningChild(const std::string& program, const std::vector<std::string>& args,
@@ -125,25 +155,42 @@ TRunningChild::TRunningChild(const std::string& program, const std::vector<std::
   // A new session has no controlling terminal: a prompt cannot reach the
   // terminal the tests were started from.
   Check(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID), "posix_spawnattr_setflags");
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, setup.StdinFile.c_str(), O_RDONLY, 0);
+  int stdinPipe[2] = {-1, -1};
+  if (setup.StdinPieces.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, setup.StdinFile.c_str(), O_RDONLY, 0);
+  } else {
+    ::signal(SIGPIPE, SIG_IGN);
+    if (::pipe2(stdinPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], STDIN_FILENO);
+  }
   if (setup.StdoutFile.empty())
     posix_spawn_file_actions_adddup2(&actions, captures_->out.fd(), STDOUT_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.StdoutFile.c_str(), O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, captures_->err.fd(), STDERR_FILENO);
+  if (!setup.Directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.Directory.c_str());
 
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.get(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (stdinPipe[0] >= 0) {
+    // Only the child reads; it sees the end when the writer closes its end.
+    ::close(stdinPipe[0]);
+    if (error != 0) ::close(stdinPipe[1]);
+    else captures_->stdinWriter = std::make_unique<TPieceWriter>(stdinPipe[1], setup.StdinPieces);
+  }
   Check(error, "posix_spawn");
   pid_ = pid;
 }
 
 TRunningChild::~TRunningChild() {
-  if (pid_ < 0) return;
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
+  if (pid_ >= 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // The child is gone: a writer still busy fails with EPIPE and ends.
+  if (captures_->stdinWriter) captures_->stdinWriter->Join();
 }
 
 void TRunningChild::Signal(int signal) const {
@@ -152,8 +199,10 @@ void TRunningChild::Signal(int signal) const {
 
 TChildResult TRunningChild::Wait() {
   TChildResult result;
+  // The child first: one that hangs is killed, which ends the writer too.
   result.ExitCode = WaitChild(pid_);
   pid_ = -1;
+  if (captures_->stdinWriter) captures_->stdinWriter->Join();
   result.Out = captures_->out.Text();
   result.Err = captures_->err.Text();
   return result;

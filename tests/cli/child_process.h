@@ -21,6 +21,11 @@ struct TChildSetup {
   std::string StdinFile = "/dev/null";
   std::string StdoutFile;  // empty: captured into Out
   std::vector<std::pair<std::string, std::string>> Env;  // added to (or replacing in) the test's environment
+  // When not empty, standard input is a pipe instead of StdinFile: the test
+  // writes these pieces into it one at a time, with a pause after each, so
+  // that the child's reads return them apart, and closes it after the last.
+  std::vector<std::string> StdinPieces;
+  std::string Directory;  // where the child starts; empty: the test's own
 };
 
 // Runs Program with Args in a session of its own, without a terminal.

@@ -130,6 +130,66 @@ TEST_F(CliSafetyTest, StandardInputAndOutputStreamThroughAPipeline) {
   EXPECT_EQ(ReadFile(coded_), expected_);
 }
 
+// Odd pieces with pauses between them: the reads return short, and the
+// chunks are still those of the file, both ways.
+TEST_F(CliSafetyTest, APipeThatDeliversInShortPiecesCodesAsTheFile) {
+  const auto inPieces = [](const Bytes& data) {
+    static constexpr std::size_t Pieces[] = {1000, 5000, 1, 4095, 3, 777};
+    TChildSetup setup = Key();
+    for (std::size_t at = 0, piece = 0; at < data.size(); ++piece) {
+      const std::size_t n = std::min(Pieces[piece % std::size(Pieces)], data.size() - at);
+      setup.StdinPieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                     data.begin() + static_cast<std::ptrdiff_t>(at + n));
+      at += n;
+    }
+    return setup;
+  };
+  TChildSetup encrypting = inPieces(data_);
+  WriteFile(coded_, {});
+  encrypting.StdoutFile = coded_;
+  const auto encrypted = RunChild(CliPath, Coding("encrypt", "-", "-"), encrypting);
+  ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Err;
+  EXPECT_EQ(ReadFile(coded_), expected_);
+
+  const std::string restored = dir_ / "restored.bin";
+  TChildSetup decrypting = inPieces(expected_);
+  WriteFile(restored, {});
+  decrypting.StdoutFile = restored;
+  const auto decrypted = RunChild(CliPath, Coding("decrypt", "-", "-"), decrypting);
+  ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+  EXPECT_EQ(ReadFile(restored), data_);
+}
+
+// An output with other hard links is written where it is, so that every
+// link sees the new data; a name of 250 characters leaves room for the
+// temporary name beside it.
+TEST_F(CliSafetyTest, OutputsKeepTheirHardLinksAndMayHaveLongNames) {
+  const std::string link = dir_ / "coded2.bin";
+  WriteFile(coded_, Pattern(3000, 9));
+  std::filesystem::create_hard_link(coded_, link);
+  struct stat before {}, after {}, linked {};
+  ASSERT_EQ(::stat(coded_.c_str(), &before), 0);
+  const auto run = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  ASSERT_EQ(::stat(coded_.c_str(), &after), 0);
+  ASSERT_EQ(::stat(link.c_str(), &linked), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(linked.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(ReadFile(coded_), expected_);
+  EXPECT_EQ(ReadFile(link), expected_);
+  std::filesystem::remove(coded_);
+  std::filesystem::remove(link);
+
+  const std::string longName = std::string(250, 'n');
+  for (int pass = 0; pass < 2; ++pass) {  // created, then replaced
+    const auto named = RunChild(CliPath, Coding("encrypt", plain_, dir_ / longName), Key());
+    ASSERT_EQ(named.ExitCode, 0) << named.Err;
+    EXPECT_EQ(ReadFile(dir_ / longName), expected_);
+  }
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{longName, "plain.bin"}));
+}
+
 TEST_F(CliSafetyTest, MistakesOnTheCommandLineCostNoFile) {
   struct TCase {
     std::vector<std::string> Args;
@@ -165,9 +225,11 @@ TEST_F(CliSafetyTest, MistakesOnTheCommandLineCostNoFile) {
 TEST_F(CliSafetyTest, APassphraseSourceOver64KiBIsRefused) {
   const std::string key = dir_ / "key.bin";
   WriteFile(key, Bytes(70000, 'k'));
+  TChildSetup keyOnStdin;
+  keyOnStdin.StdinFile = key;
   for (const auto& [args, setup] : std::vector<std::pair<std::vector<std::string>, TChildSetup>>{
            {{"encrypt", "--passphrase-file", key, plain_, coded_}, {}},
-           {{"encrypt", "--passphrase-file", "-", plain_, coded_}, TChildSetup{key, "", {}}}}) {
+           {{"encrypt", "--passphrase-file", "-", plain_, coded_}, keyOnStdin}}) {
     const auto run = RunChild(CliPath, args, setup);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("is larger than 64 KiB"), std::string::npos) << run.Err;
@@ -187,6 +249,13 @@ TEST_F(CliSafetyTest, ASecondRunAgainstAnOutputBeingWrittenIsRefused) {
   const auto second = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
   EXPECT_EQ(second.ExitCode, 1);
   EXPECT_NE(second.Err.find(coded_ + " is being coded by another process"), std::string::npos) << second.Err;
+  EXPECT_EQ(ReadFile(coded_), old);
+  // A message that starts with a name shows the name as it was typed.
+  TChildSetup beside = Key();
+  beside.Directory = dir_.path();
+  const auto relative = RunChild(CliPath, Coding("encrypt", "plain.bin", "coded.bin"), beside);
+  EXPECT_EQ(relative.ExitCode, 1);
+  EXPECT_EQ(relative.Err, "vexo-cli: coded.bin is being coded by another process\n");
   EXPECT_EQ(ReadFile(coded_), old);
 
   fifo.Write(Bytes(data_.begin() + 4096, data_.end()));
@@ -341,6 +410,21 @@ TEST_F(CliSafetyTest, DecryptedOutputIsNoMoreReadableThanItsSource) {
   ASSERT_EQ(::stat(restored.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadFile(restored), data_);
+
+  // A new output is created less the umask: under 077 it is its owner's.
+  ::chmod(plain_.c_str(), 0666);
+  const mode_t saved = ::umask(077);
+  for (const std::string& input : {plain_, std::string("/proc/version")}) {
+    SCOPED_TRACE(input);
+    std::filesystem::remove(coded_);
+    struct stat in {};
+    ASSERT_EQ(::stat(input.c_str(), &in), 0);
+    const auto run = RunChild(CliPath, Coding("encrypt", input, coded_), Key());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    ASSERT_EQ(::stat(coded_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, in.st_mode & 0700);
+  }
+  ::umask(saved);
 }
 
 TEST_F(CliSafetyTest, NamesWithControlCharactersAreShownEscaped) {

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -137,6 +140,35 @@ TEST_F(CliTest, DecryptsLargeFilesAlikeOnAnyNumberOfThreads) {
   }
 }
 
+// A file in /proc reads as 0 bytes long and holds its text: it is coded
+// whole, as a regular copy of it is, named and as standard input, into a file
+// and into standard output.
+TEST_F(CliTest, CodesFilesWhoseSizeReadsAsZeroWhole) {
+  const std::string proc = "/proc/version";
+  std::ifstream in(proc, std::ios::binary);
+  const Bytes text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (text.empty()) GTEST_SKIP() << "no " << proc << " here";
+  WriteFile(plain_, text);
+  const std::string streamed = dir_ / "streamed";
+  for (const std::string command : {"encrypt", "decrypt"}) {
+    SCOPED_TRACE(command);
+    const auto copy = Cli({command, "--passphrase-env", "K", plain_, restored_}, WithEnv("K", "secret"));
+    ASSERT_EQ(copy.ExitCode, 0) << copy.Err;
+    ASSERT_EQ(ReadFile(restored_).size(), text.size());
+
+    const auto named = Cli({command, "--passphrase-env", "K", proc, coded_}, WithEnv("K", "secret"));
+    ASSERT_EQ(named.ExitCode, 0) << named.Err;
+    EXPECT_EQ(ReadFile(coded_), ReadFile(restored_));
+
+    TChildSetup setup = WithEmptyStdout(streamed);
+    setup.StdinFile = proc;
+    setup.Env = {{"K", "secret"}};
+    const auto piped = Cli({command, "--passphrase-env", "K", "-", "-"}, setup);
+    ASSERT_EQ(piped.ExitCode, 0) << piped.Err;
+    EXPECT_EQ(ReadFile(streamed), ReadFile(restored_));
+  }
+}
+
 TEST_F(CliTest, TakesAlgorithmNamesAsTheWindowDoes) {
   const Bytes blowfish = ManagerEncrypt("Blowfish", "secret");
   for (const std::string name : {"Blowfish", "blowfish", "TCipher_Blowfish"}) {
@@ -202,6 +234,30 @@ TEST_F(CliTest, AlgorithmNamesOutsideTheRegistryAndTheWindowAreRefused) {
   EXPECT_NE(typo.Err.find("Unknown algorithm \"Blowfsh\"; the choices are 3Way, Blowfish, "), std::string::npos)
       << typo.Err;
   EXPECT_FALSE(std::filesystem::exists(coded_));
+}
+
+// "-aNAME" is "-a NAME", for every short option that takes a value, also
+// after a flag.
+TEST_F(CliTest, ShortOptionsTakeTheirValueAttached) {
+  const auto encrypted = Encrypt({"-aTwofish", "-mcbc"});
+  ASSERT_EQ(encrypted.ExitCode, 0) << encrypted.Err;
+  EXPECT_EQ(ReadFile(coded_), ManagerEncrypt("Twofish", "secret", cmCBC));
+  const auto decrypted =
+      Cli({"decrypt", "-aTwofish", "-mCBC", "-j2", "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+  ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
+  EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
+
+  const std::string abc = dir_ / "abc.txt";
+  WriteText(abc, "abc");
+  const auto hashed = Cli({"hash", "-aMessage Digest 5", "-fHEX", abc});
+  EXPECT_EQ(hashed.Out, "900150983CD24FB0D6963F7D28E17F72  " + abc + "\n") << hashed.Err;
+  const std::string nine = dir_ / "nine.txt", list = dir_ / "list";
+  WriteText(nine, "123456789");
+  WriteText(list, "2639f4cb  " + nine + "\n");
+  const auto checked = Cli({"hash", "-caCRC-32", "-fhex", list});
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
+  EXPECT_EQ(checked.Out, nine + ": OK\n");
+  EXPECT_EQ(Cli({"encode", "-fbase64", abc}).Out, "YWJj\n");
 }
 
 TEST_F(CliTest, HashOptionChoosesTheKeySetupHash) {
@@ -331,6 +387,8 @@ TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
       {{"encrypt", "-m", "xts", plain_, coded_}, 2, "Unknown mode \"xts\""},
       {{"decrypt", "-j", "0", plain_, coded_}, 2, "Invalid thread count \"0\" for -j (1 to 1024)"},
       {{"decrypt", "--jobs=two", plain_, coded_}, 2, "Invalid thread count \"two\""},
+      {{"decrypt", "-j", "4294967297", plain_, coded_}, 2, "Invalid thread count \"4294967297\" for -j"},
+      {{"decrypt", "-j4294967296", plain_, coded_}, 2, "Invalid thread count \"4294967296\" for -j"},
       {{"hash", "-j", "2"}, 2, "Unknown option -j"},
       {{"encrypt", plain_}, 2, "INPUT and OUTPUT"},
       {{"hash", "-m", "cbc"}, 2, "Unknown option -m"},
@@ -405,6 +463,63 @@ TEST_F(CliTest, HashReproducesThePublishedVectors) {
   }
 }
 
+// XOR-32 by its rule, fed Data in the chunks of a file coding run: 4096
+// bytes each, the last one shorter. An odd-sized feed takes its first byte
+// apart, so the cut decides the digest.
+std::string Xor32OfFileChunks(const Bytes& data) {
+  std::uint32_t reg = 0;
+  for (std::size_t at = 0; at < data.size(); at += 4096) {
+    const std::uint8_t* p = data.data() + at;
+    std::size_t n = std::min<std::size_t>(4096, data.size() - at);
+    if (n % 2 != 0) reg ^= *p++, --n;
+    for (; n > 0; n -= 2, p += 2) reg = ((reg << 5) | (reg >> 27)) ^ static_cast<std::uint32_t>(p[0] | p[1] << 8);
+  }
+  const std::uint8_t digest[4] = {static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(reg >> 8),
+                                  static_cast<std::uint8_t>(reg >> 16), static_cast<std::uint8_t>(reg >> 24)};
+  return BinaryToText(digest, 4, 1016);
+}
+
+// Odd sizes whose last piece of 64 KiB is longer than a chunk, and shorter
+// ones: vexo-cli digests what the framework digests, from a file, from
+// standard input and from a pipe that hands the data over in odd pieces, and
+// "hash -c" accepts the list.
+TEST_F(CliTest, ChecksumsOfFilesAndPipesAreTheFrameworksDigests) {
+  const THashClass* xor32 = HashRegistry().FindClass("XOR-32");
+  ASSERT_NE(xor32, nullptr);
+  std::string list;
+  for (const std::size_t size : {std::size_t{3}, std::size_t{4097}, std::size_t{5001}, std::size_t{70001},
+                                 std::size_t{65536 + 4097}, std::size_t{3 * 65536 + 8193}}) {
+    SCOPED_TRACE(size);
+    const Bytes data = Pattern(size, static_cast<std::uint32_t>(size));
+    const std::string file = dir_ / ("data" + std::to_string(size));
+    WriteFile(file, data);
+    const std::string expected = Xor32OfFileChunks(data);
+
+    TRef<THash> framework = xor32->Create();
+    framework->ProcessFile(file, "", actCalc);
+    EXPECT_EQ(BinaryToText(framework->DigestBytes(), framework->DigestSize(), 1016), expected);
+
+    const auto named = Cli({"hash", "-a", "XOR-32", file});
+    EXPECT_EQ(named.Out, expected + "  " + file + "\n") << named.Err;
+    EXPECT_EQ(Cli({"hash", "-a", "XOR-32"}, WithStdin(file)).Out, expected + "  -\n");
+    TChildSetup piped;
+    for (std::size_t at = 0, piece = 0; at < size; ++piece) {
+      static constexpr std::size_t Pieces[] = {1000, 5000, 1, 4095, 60001, 333};
+      const std::size_t n = std::min(Pieces[piece % std::size(Pieces)], size - at);
+      piped.StdinPieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+      at += n;
+    }
+    EXPECT_EQ(Cli({"hash", "-a", "XOR-32"}, piped).Out, expected + "  -\n");
+    list += expected + "  " + file + "\n";
+  }
+  const std::string listFile = dir_ / "list";
+  WriteText(listFile, list);
+  const auto checked = Cli({"hash", "-a", "XOR-32", "-c", listFile});
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Out << checked.Err;
+  EXPECT_EQ(checked.Out.find("FAILED"), std::string::npos) << checked.Out;
+  EXPECT_EQ(LineCount(checked.Out), 6u) << checked.Out;
+}
+
 const std::array<std::uint8_t, 16> Md5Abc = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                              0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
 
@@ -458,6 +573,40 @@ TEST_F(CliTest, HashFormatsAndFailures) {
   const auto full = Cli({"hash", abc}, WithStdout("/dev/full"));
   EXPECT_EQ(full.ExitCode, 1);
   EXPECT_NE(full.Err.find("standard output"), std::string::npos) << full.Err;
+}
+
+// Lists as other tools write them: the binary marker, CRLF line ends and
+// upper-case digests are checked; a line without a name is not a line.
+TEST_F(CliTest, HashCheckTakesTheListsOtherToolsWrite) {
+  const std::string abc = dir_ / "abc.txt";
+  WriteText(abc, "abc");
+  const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
+  std::string upper = md5;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  struct TCase {
+    std::string List, Out;
+    int ExitCode;
+    std::string Err;
+  };
+  const std::vector<TCase> cases = {
+      {md5 + " *" + abc + "\n", abc + ": OK\n", 0, ""},
+      {md5 + "  " + abc + "\r\n" + md5 + " *" + abc + "\r\n", abc + ": OK\n" + abc + ": OK\n", 0, ""},
+      {upper + "  " + abc + "\n", abc + ": OK\n", 0, ""},
+      {upper + "  " + abc + "\n" + md5 + "  \n", abc + ": OK\n", 0,
+       "vexo-cli: Warning: 1 line is improperly formatted\n"},
+      {md5 + "  \r\n", "", 1, "vexo-cli: No properly formatted digest lines found\n"},
+      {"00" + md5.substr(2) + "  " + abc + "\n", abc + ": FAILED\n", 1,
+       "vexo-cli: Warning: 1 computed digest did not match\n"},
+  };
+  const std::string list = dir_ / "list";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.List);
+    WriteText(list, c.List);
+    const auto run = Cli({"hash", "-a", "Message Digest 5", "-c", list});
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
 }
 
 TEST_F(CliTest, ListsRegistriesAndTheWindowsNames) {

@@ -33,6 +33,7 @@ TEST(ShownNameTest, QuotesNamesWithControlCharactersAsTheCoreUtilitiesDo) {
       {"a\nb", "'a'$'\\n''b'"},
       {"\x1b[31mred", "$'\\033''[31mred'"},
       {"it's\t", "'it'\\''s'$'\\t'"},
+      {"del\x7f", "'del'$'\\177'"},
   };
   for (const auto& [name, shown] : cases) EXPECT_EQ(ShownName(name), shown);
   EXPECT_EQ(WithShownNames("Cannot open file a\nb: gone", {"a\nb"}), "Cannot open file 'a'$'\\n''b': gone");
@@ -44,6 +45,39 @@ TEST(ShownNameTest, QuotesNamesWithControlCharactersAsTheCoreUtilitiesDo) {
   ASSERT_TRUE(UnescapeDigestLineName("x\\\\y\\nz\\r", &back));
   EXPECT_EQ(back, "x\\y\nz\r");
   EXPECT_FALSE(UnescapeDigestLineName("bad\\q", &back));
+}
+
+// The lines "hash" writes, and those other tools write, are taken; a line
+// without a name or without the two separating characters is not.
+TEST(DigestLineTest, ReadsTheFormsOfDigestLists) {
+  struct TCase {
+    std::string Line;
+    bool Taken;
+    std::string Digest, FileName;
+  };
+  const std::vector<TCase> cases = {
+      {"00ff  name", true, "00ff", "name"},
+      {"00ff *name", true, "00ff", "name"},
+      {"00FF  name\r", true, "00FF", "name"},
+      {"00ff  two  blanks ", true, "00ff", "two  blanks "},
+      {"\\00ff  a\\nb\\\\c", true, "00ff", "a\nb\\c"},
+      {"00ff  ", false, "", ""},
+      {"00ff  \r", false, "", ""},
+      {"00ff *", false, "", ""},
+      {"00ff name", false, "", ""},
+      {"00ff\tname", false, "", ""},
+      {"  name", false, "", ""},
+      {"", false, "", ""},
+      {"\\00ff  bad\\q", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    TDigestLine parsed;
+    EXPECT_EQ(ParseDigestLine(c.Line, &parsed), c.Taken);
+    if (!c.Taken) continue;
+    EXPECT_EQ(parsed.Digest, c.Digest);
+    EXPECT_EQ(parsed.FileName, c.FileName);
+  }
 }
 
 }  // namespace

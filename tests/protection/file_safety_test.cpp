@@ -15,7 +15,9 @@
 #include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "protection/cancel.h"
@@ -118,18 +120,24 @@ TEST_F(SafeFileCoding, CodingInPlaceReplacesTheFileALinkNamesAndKeepsItsPermissi
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "link"}));
 }
 
+// A new output is created as the process creates files, less its umask; a
+// file that is replaced never gets more than it had, whatever the mask.
 TEST_F(SafeFileCoding, TheOutputTakesTheSourcesPermissionsNeverWider) {
   struct TCase {
     unsigned source;
     std::optional<unsigned> existing;
     unsigned expected;
+    mode_t mask = 0;
   };
   const std::vector<TCase> cases = {
       {0600, std::nullopt, 0600}, {0644, std::nullopt, 0644}, {0640, 0600, 0600}, {0600, 0666, 0600}, {0444, std::nullopt, 0444},
+      {0666, std::nullopt, 0600, 077}, {0666, std::nullopt, 0644, 022}, {0755, std::nullopt, 0750, 027},
+      {0666, 0666, 0666, 077}, {0644, 0640, 0640, 077},
   };
   const mode_t savedMask = ::umask(0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.source);
+    SCOPED_TRACE(::testing::Message() << std::oct << c.source << " mask " << c.mask);
+    ::umask(c.mask);
     std::filesystem::remove(dir / "out");
     if (c.existing) {
       WriteFile(dir / "out", {1, 2, 3});
@@ -243,6 +251,70 @@ TEST_F(SafeFileCoding, AFullFileSystemLeavesTheOldOutputAndTheOriginalAsTheyWere
   EXPECT_EQ(MessageOf([&] { coder->ProcessFile(small + "/f", small + "/f", actEncode); }), noRoom(small + "/f", 40000));
   EXPECT_EQ(ReadFile(small + "/f"), original);
   EXPECT_EQ(NamesIn(small), (std::vector<std::string>{"f", "out"}));
+}
+
+// A memory stream that reads as if it had the size Shown: what a file in
+// /proc, or one that grows while it is coded, looks like.
+class TMisSizedStream : public TStream {
+ public:
+  TMisSizedStream(Bytes data, std::int64_t shown) : memory_(std::move(data)), shown_(shown) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override { return memory_.Read(buffer, count); }
+  void Write(const void* buffer, std::int64_t count) override { memory_.Write(buffer, count); }
+  std::int64_t Position() const override { return memory_.Position(); }
+  void SetPosition(std::int64_t position) override { memory_.SetPosition(position); }
+  std::int64_t Size() const override { return shown_; }
+  void SetSize(std::int64_t size) override { memory_.SetSize(size); }
+  const Bytes& Data() const { return memory_.Data(); }
+
+ private:
+  TMemoryStream memory_;
+  std::int64_t shown_;
+};
+
+// The size of a stream is only the maximum of the progress reports: the
+// whole stream is coded, in chunks of 4096 bytes.
+TEST_F(SafeFileCoding, StreamsAreCodedToTheEndOfTheirDataWhateverTheirSize) {
+  for (const std::int64_t shown : {0, 5000}) {
+    SCOPED_TRACE(shown);
+    TMisSizedStream source(data, shown);
+    TMemoryStream dest;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    TProgressScope scope([&](TObject*, std::int64_t current, std::int64_t maximal) { reports.emplace_back(current, maximal); });
+    auto recorder = MakeRef<TRecorder>("sized");
+    recorder->ProcessStream(&source, &dest, -1, actEncode);
+    EXPECT_EQ(dest.Data(), Shifted(data));
+    EXPECT_EQ(recorder->chunks, (std::vector<std::int64_t>{4096, 4096, 1808}));
+    EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                           {0, shown}, {4096, shown}, {8192, shown}, {10000, shown}, {0, 0}}));
+  }
+}
+
+// A file in /proc reads as 0 bytes long and holds its text.
+TEST_F(SafeFileCoding, FilesWhoseSizeReadsAsZeroAreCodedWhole) {
+  std::ifstream proc("/proc/version", std::ios::binary);
+  const Bytes text{std::istreambuf_iterator<char>(proc), std::istreambuf_iterator<char>()};
+  if (text.empty()) GTEST_SKIP() << "no /proc/version here";
+  ASSERT_EQ(std::filesystem::file_size("/proc/version"), 0u);
+  coder->ProcessFile("/proc/version", dir / "out", actEncode);
+  EXPECT_EQ(ReadFile(dir / "out"), Shifted(text));
+  EXPECT_EQ(coder->chunks, (std::vector<std::int64_t>{static_cast<std::int64_t>(text.size())}));
+}
+
+// What is appended while a file is coded is coded too: the file is read to
+// its end, and the data read after the first short read starts a new chunk.
+TEST_F(SafeFileCoding, AFileThatGrowsWhileItIsCodedIsCodedToItsEnd) {
+  const Bytes extra = Pattern(5000, 4);
+  {
+    TDuringRun during([&] {
+      std::ofstream append(dir / "in", std::ios::binary | std::ios::app);
+      append.write(reinterpret_cast<const char*>(extra.data()), static_cast<std::streamsize>(extra.size()));
+    });
+    coder->ProcessFile(dir / "in", dir / "out", actEncode);
+  }
+  Bytes all = data;
+  all.insert(all.end(), extra.begin(), extra.end());
+  EXPECT_EQ(ReadFile(dir / "out"), Shifted(all));
+  EXPECT_EQ(coder->chunks, (std::vector<std::int64_t>{4096, 4096, 1808, 4096, 904}));
 }
 
 // Writes Data into the FIFO or pipe end Name/Fd from a thread of its own.
