@@ -331,10 +331,18 @@ int RunHash(const TOptions& o) {
   return status;
 }
 
+// Ctrl-C stops an endless input too; what reached standard output stays.
 int RunTextCoding(const TOptions& o) {
   const TStringFormat& format = FindFormatNamed(o.Command, *o.Format);
   const std::string input = o.Arguments.empty() ? "-" : o.Arguments[0];
-  return o.Command == TCommand::Encode ? RunEncode(format, input) : RunDecode(format, input);
+  TCancelOnSignals cancelOnSignals;
+  try {
+    return o.Command == TCommand::Encode ? RunEncode(format, input) : RunDecode(format, input);
+  } catch (const ECancelled& e) {
+    std::fflush(stdout);
+    std::fputs("vexo-cli: interrupted\n", stderr);
+    return 128 + e.Signal;
+  }
 }
 
 using TRows = std::vector<std::vector<std::string>>;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "protection/cancel.h"
 #include "protection/errors.h"
 #include "protection/stream.h"
 
@@ -23,8 +24,8 @@ namespace {
 // A multiple of every format's group size (1, 3 and 45 bytes).
 constexpr std::size_t PieceBytes = 45 * 4096;
 
-// A named file or standard input, read in whole pieces. Decoding reads its
-// text twice; only a regular file can be read again from its start.
+// A named file or standard input, read in whole pieces. Decoding reads a
+// file's text twice; only a regular file can be read again from its start.
 class TInput {
  public:
   explicit TInput(const std::string& name) {
@@ -38,11 +39,6 @@ class TInput {
     }
     FindStart();
   }
-  // An unnamed file of our own, closed with the object.
-  TInput(int fd, std::string label) : fd_(fd), label_(std::move(label)), owned_(true) { FindStart(); }
-  ~TInput() {
-    if (owned_) ::close(fd_);
-  }
   TInput(const TInput&) = delete;
   TInput& operator=(const TInput&) = delete;
 
@@ -51,21 +47,15 @@ class TInput {
     std::size_t done = 0;
     while (done < count) {
       const ssize_t n = ::read(fd_, buffer + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        CheckCancel();  // Ctrl-C while a pipe or terminal makes us wait
+        continue;
+      }
       if (n < 0) throw Exception(Format("Cannot read %s: %s", label_.c_str(), std::strerror(errno)));
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
     }
     return done;
-  }
-
-  void Write(const char* data, std::size_t count) {
-    for (std::size_t done = 0; done < count;) {
-      const ssize_t n = ::write(fd_, data + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Exception(Format("Cannot write %s: %s", label_.c_str(), std::strerror(n < 0 ? errno : ENOSPC)));
-      done += static_cast<std::size_t>(n);
-    }
   }
 
   bool Rewindable() const noexcept { return start_ >= 0; }
@@ -83,20 +73,68 @@ class TInput {
   std::optional<TFileStream> file_;
   int fd_ = -1;
   std::string label_;
-  bool owned_ = false;
   off_t start_ = -1;  // -1: not a regular file
 };
 
-// A text from a pipe or a terminal is kept in an unnamed temporary file for
-// the second reading, never in memory.
-std::unique_ptr<TInput> NewTemporaryFile() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vexo-cli-XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) throw Exception(Format("Cannot create a temporary file in %s: %s", path.c_str(), std::strerror(errno)));
-  ::unlink(path.c_str());
-  return std::make_unique<TInput>(fd, "temporary file");
-}
+// The bytes of a text that can be read only once, kept in an unnamed file in
+// the temporary folder until the whole text has been accepted: it holds the
+// decoded bytes, never the text.
+class TTemporarySink final : public TDecodedSink {
+ public:
+  TTemporarySink() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      std::string path = folder + "/vexo-cli-XXXXXX";
+      fd_ = ::mkstemp(path.data());
+      if (fd_ < 0) throw Exception(Format("Cannot create a temporary file in %s: %s", folder.c_str(), std::strerror(errno)));
+      ::unlink(path.c_str());
+    }
+  }
+  ~TTemporarySink() override { ::close(fd_); }
+  TTemporarySink(const TTemporarySink&) = delete;
+  TTemporarySink& operator=(const TTemporarySink&) = delete;
+
+  void Append(const char* bytes, std::size_t size) override {
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(fd_, bytes + done, size - done);
+      if (n < 0 && errno == EINTR) {
+        CheckCancel();
+        continue;
+      }
+      if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
+    }
+    size_ += size;
+  }
+  void Cut(std::uint64_t size) override {
+    if (size >= size_) return;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0)
+      Fail(errno);
+    size_ = size;
+  }
+
+  // Writes the bytes kept to standard output.
+  void CopyOut(std::vector<char>& buffer) {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) Fail(errno);
+    for (std::uint64_t left = size_; left > 0;) {
+      const ssize_t n = ::read(fd_, buffer.data(), std::min<std::uint64_t>(left, buffer.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail(n < 0 ? errno : EIO);
+      if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), stdout) != static_cast<std::size_t>(n))
+        throw Exception(Format("Cannot write standard output: %s", std::strerror(errno)));
+      left -= static_cast<std::uint64_t>(n);
+    }
+  }
+
+ private:
+  [[noreturn]] static void Fail(int error) {
+    throw Exception(Format("Cannot write a temporary file: %s", std::strerror(error)));
+  }
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
 
 void WriteOut(const std::string& text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
@@ -111,22 +149,57 @@ void FlushOut() {
 // Every format but the copy format writes text and ends it with a line feed.
 bool WritesText(const TStringFormat& format) noexcept { return &format != &TStringFormat::StaticClass(); }
 
-// The first reading: the whole text through the decoder's test, keeping it
-// in Copy when there is one. The last byte is held back until the end, so a
-// final line feed can be left out. Returns the length of the text proper.
-std::int64_t ScanText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, TInput* copy,
-                      std::vector<char>& buffer) {
+// Hands the text to Step piece by piece, the last byte held back until the
+// end, so that a final line feed can be left out; stops at once when the
+// decoder refuses the text, whatever would follow. Returns the length of the
+// text proper.
+template <class TStep>
+std::int64_t ReadText(TInput& input, const TTextDecoder& decoder, const TStringFormat& format, std::vector<char>& buffer,
+                      TStep step) {
   std::int64_t size = 0;
   char held = 0;
   for (std::size_t n; (n = input.Read(buffer.data(), buffer.size())) > 0; size += static_cast<std::int64_t>(n)) {
-    if (copy != nullptr) copy->Write(buffer.data(), n);
-    if (size > 0) decoder.Scan(&held, 1);
-    decoder.Scan(buffer.data(), n - 1);
+    CheckCancel();
+    if (size > 0) step(&held, 1);
+    step(buffer.data(), n - 1);
     held = buffer[n - 1];
+    if (decoder.Refused()) throw InvalidTextError(format);
   }
   if (size > 0 && held == '\n' && WritesText(format)) return size - 1;
-  if (size > 0) decoder.Scan(&held, 1);
+  if (size > 0) step(&held, 1);
   return size;
+}
+
+// A file is read twice: once through the decoder's test, then decoded.
+// Nothing is written for a text that is refused, and nothing is kept.
+void DecodeFileText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, std::vector<char>& buffer) {
+  std::int64_t left = ReadText(input, decoder, format, buffer, [&](const char* p, std::size_t n) { decoder.Scan(p, n); });
+  if (left == 0) return;
+  if (!decoder.Accepted() || !decoder.Decodes()) throw InvalidTextError(format);
+  input.Rewind();
+  std::string out;
+  while (left > 0) {
+    CheckCancel();
+    const std::size_t n = input.Read(buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, PieceBytes)));
+    if (n == 0) throw Exception("The input ended while it was being decoded");
+    decoder.Decode(buffer.data(), n, out);
+    WriteOut(out);
+    out.clear();
+    left -= static_cast<std::int64_t>(n);
+  }
+  decoder.Finish(out);
+  WriteOut(out);
+}
+
+// A pipe or a terminal is read once; its bytes wait in a temporary file
+// until the whole text is accepted, so a refused text writes nothing.
+void DecodeStreamText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, std::vector<char>& buffer) {
+  TTemporarySink sink;
+  if (ReadText(input, decoder, format, buffer, [&](const char* p, std::size_t n) { decoder.DecodeOnce(p, n, sink); }) == 0)
+    return;
+  decoder.FinishOnce(sink);
+  if (!decoder.Accepted() || !decoder.Decodes()) throw InvalidTextError(format);
+  sink.CopyOut(buffer);
 }
 
 }  // namespace
@@ -144,27 +217,9 @@ int RunEncode(const TStringFormat& format, const std::string& inputName) {
 
 int RunDecode(const TStringFormat& format, const std::string& inputName) {
   TInput input(inputName);
-  std::unique_ptr<TInput> copy = input.Rewindable() ? nullptr : NewTemporaryFile();
-  TInput& text = copy ? *copy : input;
   std::vector<char> buffer(PieceBytes);
   const auto decoder = format.NewDecoder();
-
-  std::int64_t left = ScanText(input, *decoder, format, copy.get(), buffer);
-  if (left == 0) return 0;
-  if (!decoder->Accepted() || !decoder->Decodes()) throw InvalidTextError(format);
-
-  text.Rewind();
-  std::string out;
-  while (left > 0) {
-    const std::size_t n = text.Read(buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, PieceBytes)));
-    if (n == 0) throw Exception("The input ended while it was being decoded");
-    decoder->Decode(buffer.data(), n, out);
-    WriteOut(out);
-    out.clear();
-    left -= static_cast<std::int64_t>(n);
-  }
-  decoder->Finish(out);
-  WriteOut(out);
+  input.Rewindable() ? DecodeFileText(input, *decoder, format, buffer) : DecodeStreamText(input, *decoder, format, buffer);
   FlushOut();
   return 0;
 }

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "protection/errors.h"
 
@@ -44,6 +49,70 @@ std::string TemporaryName(const std::string& base) {
   return name;
 }
 
+std::atomic<bool> unnamedTemporaries{true};
+
+// The errors with which a file system (or an older kernel) refuses O_TMPFILE.
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// The names of the extended attributes of File (ACLs among them), or none
+// where the file system has none; false when they cannot be listed.
+bool AttributeNames(int file, std::vector<std::string>* names) {
+  std::vector<char> list;
+  for (;;) {
+    const ssize_t size = ::flistxattr(file, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    list.resize(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : ::flistxattr(file, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
+  }
+  for (std::size_t at = 0; at < list.size();) {
+    const std::string name(list.data() + at);
+    at += name.size() + 1;
+    if (!name.empty()) names->push_back(name);
+  }
+  return true;
+}
+
+bool AttributeValue(int file, const std::string& name, std::vector<char>* value) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(file, name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value->resize(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : ::fgetxattr(file, name.c_str(), value->data(), value->size());
+    if (got >= 0) {
+      value->resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives To every extended attribute of From (the ACLs are attributes too).
+// False when one cannot be set; an attribute that To already has with the
+// same value (one the system gives every new file) needs no setting.
+bool CopyAttributes(int from, int to) {
+  std::vector<std::string> names;
+  if (!AttributeNames(from, &names)) return false;
+  std::vector<char> value, present;
+  for (const auto& name : names) {
+    if (!AttributeValue(from, name, &value)) return false;
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+    if (!AttributeValue(to, name, &present) || present != value) return false;
+  }
+  return true;
+}
+
+// Bytes that an unprivileged process may still write to the file system of File.
+long long FreeBytes(int file) {
+  struct statvfs fs {};
+  if (::fstatvfs(file, &fs) != 0) return -1;
+  return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
 // The process's file mode creation mask, for a new output. umask(2) only
 // reads it by setting it, and the mask is the process's: set to anything
 // for a moment, it would apply to the files that other threads create
@@ -70,8 +139,11 @@ mode_t CreationMask() noexcept {
 
 }  // namespace
 
+void TOutputFile::UseUnnamedTemporaries(bool use) noexcept { unnamedTemporaries = use; }
+
 TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source)
-    : shownName_(destName), path_(ResolveLinks(destName)), permissions_(source.Permissions() & 0777) {
+    : shownName_(destName), path_(ResolveLinks(destName)), permissions_(source.Permissions() & 0777),
+      expectedSize_(source.Regular() ? source.Size() : 0) {
   try {
     Open();
   } catch (...) {
@@ -87,7 +159,7 @@ void TOutputFile::Open() {
     // A new file is created as the process creates files: less the mask.
     permissions_ &= ~CreationMask();
     if (!CreateTemporary()) Fail(CreateFailure, errno);
-    return;
+    return Reserve();
   }
   lockFd_ = fd;
   struct stat st {};
@@ -96,9 +168,12 @@ void TOutputFile::Open() {
   if (!S_ISREG(st.st_mode)) return WriteDirectly(fd, false);
   LockForCoding(fd, path_, CreateFailure);
   permissions_ &= st.st_mode & 0777;
-  owner_ = {st.st_uid, st.st_gid};
   if (st.st_nlink > 1) return WriteDirectly(fd, true);
-  if (CreateTemporary()) return;
+  if (CreateTemporary()) {
+    if (TakeOverIdentity(fd, st)) return Reserve();
+    DropTemporary();
+    return WriteDirectly(fd, true);
+  }
   if (!Unwritable(errno)) Fail(CreateFailure, errno);
   WriteDirectly(fd, true);
 }
@@ -113,8 +188,12 @@ std::unique_ptr<TOutputFile> TOutputFile::ReplacementFor(const TFileStream& file
   copy->shownName_ = file.FileName();
   copy->path_ = ResolveLinks(file.FileName());
   copy->permissions_ = st.st_mode & 0777;
-  copy->owner_ = {st.st_uid, st.st_gid};
-  if (copy->CreateTemporary()) return copy;
+  copy->expectedSize_ = st.st_size;
+  if (copy->CreateTemporary()) {
+    if (!copy->TakeOverIdentity(file.Handle(), st)) return nullptr;
+    copy->Reserve();
+    return copy;
+  }
   if (Unwritable(errno)) return nullptr;
   copy->Fail(CreateFailure, errno);
 }
@@ -122,9 +201,8 @@ std::unique_ptr<TOutputFile> TOutputFile::ReplacementFor(const TFileStream& file
 TOutputFile::~TOutputFile() { Discard(); }
 
 void TOutputFile::Discard() noexcept {
-  if (!tempName_.empty()) {
-    ::unlinkat(dirFd_, tempName_.c_str(), 0);
-    tempName_.clear();
+  if (replaces_ && !committed_) {
+    DropTemporary();
   } else if (cutAtEnd_ && !committed_) {
     // A destination written directly keeps what was written, no more: it is
     // cut at the last byte written. A failure here cannot be reported; the
@@ -140,7 +218,43 @@ void TOutputFile::Discard() noexcept {
   lockFd_ = dirFd_ = -1;
 }
 
-// False with errno set when the directory does not allow it.
+// A named temporary goes with its name; an unnamed one with its last descriptor.
+void TOutputFile::DropTemporary() noexcept {
+  if (!tempName_.empty()) ::unlinkat(dirFd_, tempName_.c_str(), 0);
+  tempName_.clear();
+  stream_.reset();
+  replaces_ = false;
+}
+
+// The replacement must be the same file to everyone who looks: it takes the
+// original's owner, group, extended attributes and ACLs now, before any data
+// is coded. False when any of that cannot be done; the original is then
+// written where it is. Who may give the copy the original's owner may also
+// rename over the original in a sticky directory, so that needs no test.
+bool TOutputFile::TakeOverIdentity(int original, const struct stat& st) {
+  const int fd = stream_->Handle();
+  struct stat copy {};
+  if (::fstat(fd, &copy) != 0) return false;
+  if ((copy.st_uid != st.st_uid || copy.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0) return false;
+  return CopyAttributes(original, fd);
+}
+
+// Claims the room for the whole copy before coding starts, so that a file
+// system without it says so at once, and with both figures.
+void TOutputFile::Reserve() {
+  if (expectedSize_ <= 0) return;
+  if (::fallocate(stream_->Handle(), 0, 0, expectedSize_) == 0) return;
+  const int error = errno;
+  if (error != ENOSPC && error != EDQUOT) return;  // no such call here: the writes will tell
+  const long long free = FreeBytes(stream_->Handle());
+  throw EProtection(Format("Cannot write file %s: %s; the temporary copy needs %lld bytes and only %lld are free",
+                           shownName_.c_str(), std::strerror(error), static_cast<long long>(expectedSize_),
+                           free < 0 ? 0 : free));
+}
+
+// False with errno set when the directory does not allow it. The copy is an
+// unnamed file where the file system offers them (a killed run then leaves
+// nothing behind), otherwise a hidden file beside the destination.
 bool TOutputFile::CreateTemporary() {
   const std::string base = BaseOf(path_);
   if (base.empty() || base == "." || base == "..") {
@@ -153,13 +267,23 @@ bool TOutputFile::CreateTemporary() {
   // flushed; the file can still be created in it.
   if (dirFd_ < 0 && errno == EACCES) dirFd_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dirFd_ < 0) return false;
+  if (unnamedTemporaries) {
+    const int fd = ::openat(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      replaces_ = true;
+      // At positions: a parallel run writes parts of it at offsets, and
+      // what follows goes after them, not where the descriptor stands.
+      stream_ = std::make_unique<TFileStream>(fd, shownName_, true, true);
+      return true;
+    }
+    if (!NoUnnamedFiles(errno)) return false;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(base);
     const int fd = ::openat(dirFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       tempName_ = name;
-      // At positions: a parallel run writes parts of it at offsets, and
-      // what follows goes after them, not where the descriptor stands.
+      replaces_ = true;
       stream_ = std::make_unique<TFileStream>(fd, shownName_, true, true);
       return true;
     }
@@ -168,14 +292,37 @@ bool TOutputFile::CreateTemporary() {
   return false;
 }
 
+// The complete unnamed copy gets a hidden name beside the destination, to be
+// renamed over it at once: link(2) cannot replace an existing file.
+void TOutputFile::LinkTemporary() {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", stream_->Handle());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(BaseOf(path_));
+    int linked = ::linkat(AT_FDCWD, self, dirFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, the descriptor itself (a privilege on most systems).
+    if (linked != 0 && errno == ENOENT) linked = ::linkat(stream_->Handle(), "", dirFd_, name.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      tempName_ = name;
+      return;
+    }
+    if (errno != EEXIST) Fail(CreateFailure, errno);
+  }
+  Fail(CreateFailure, EEXIST);
+}
+
 // Before any data is written, the file loses the permissions that the
 // source does not have, and its old contents go.
 void TOutputFile::WriteDirectly(int handle, bool regular) {
   lockFd_ = -1;
   stream_ = std::make_unique<TFileStream>(handle, shownName_, true);
   if (!regular) return;
+  // Only the owner may change the bits; a file that has no more than the
+  // source's needs no change, one that has more is refused untouched.
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) Fail(CreateFailure, errno);
+  if ((st.st_mode & 0777) != permissions_ && ::fchmod(handle, permissions_) != 0) Fail(CreateFailure, errno);
   cutAtEnd_ = true;
-  if (::fchmod(handle, permissions_) != 0) Fail(CreateFailure, errno);
   stream_->SetSize(0);
 }
 
@@ -205,7 +352,7 @@ void TOutputFile::WriteBehind(std::int64_t offset, std::int64_t count) noexcept 
 void TOutputFile::Commit() {
   if (committed_) return;
   const int fd = stream_->Handle();
-  if (tempName_.empty()) {
+  if (!replaces_) {
     if (cutAtEnd_) {
       stream_->SetSize(stream_->Position());
       if (::fsync(fd) != 0) Fail(WriteFailure, errno);
@@ -213,14 +360,13 @@ void TOutputFile::Commit() {
     committed_ = true;
     return;
   }
+  // The copy ends at its last byte coded, whatever room was reserved.
+  stream_->SetSize(stream_->Position());
   if (::fsync(fd) != 0) Fail(WriteFailure, errno);
-  // The owner stays where the process may set it; otherwise at least the
-  // group, and failing that the file is the process's own.
-  if (owner_ && ::fchown(fd, owner_->first, owner_->second) != 0) {
-    [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), owner_->second);
-  }
-  // After the owner: a change of owner may clear permission bits.
+  // The owner was taken over before coding; a change of owner may clear
+  // permission bits, so they are set only now.
   if (::fchmod(fd, permissions_) != 0) Fail(WriteFailure, errno);
+  if (tempName_.empty()) LinkTemporary();
   if (::renameat(dirFd_, tempName_.c_str(), dirFd_, BaseOf(path_).c_str()) != 0) Fail(CreateFailure, errno);
   tempName_.clear();
   committed_ = true;

@@ -7,6 +7,7 @@
 // that cannot be written), the destination itself is written.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -50,7 +51,7 @@ class TOutputFile : public TStream {
   // byte written and flushed.
   void Commit();
   // False when the destination itself is being written.
-  bool Replaces() const noexcept { return !tempName_.empty(); }
+  bool Replaces() const noexcept { return replaces_; }
   std::int64_t BytesWritten() const noexcept { return stream_->BytesWritten(); }
   // The temporary file, for writing at offsets from several threads; none
   // when the destination itself is written (a failed run there must leave
@@ -58,11 +59,19 @@ class TOutputFile : public TStream {
   TFileStream* Temporary() noexcept { return Replaces() && !committed_ ? stream_.get() : nullptr; }
   const std::string& FileName() const noexcept { return shownName_; }
 
+  // Unnamed temporary files (O_TMPFILE) are used where the file system has
+  // them; false makes every run use a named one, as on file systems without.
+  static void UseUnnamedTemporaries(bool use) noexcept;
+
  private:
   TOutputFile() = default;
   void Open();
   void Discard() noexcept;
   bool CreateTemporary();
+  void DropTemporary() noexcept;
+  bool TakeOverIdentity(int original, const struct stat& st);
+  void Reserve();
+  void LinkTemporary();
   void WriteDirectly(int handle, bool regular);
   [[noreturn]] void Fail(const char* what, int error) const;
   void WriteBehind(std::int64_t offset, std::int64_t count) noexcept;
@@ -72,11 +81,12 @@ class TOutputFile : public TStream {
   std::unique_ptr<TFileStream> stream_;
   int lockFd_ = -1;          // holds an existing destination locked until it is replaced
   int dirFd_ = -1;           // the destination's directory
-  std::string tempName_;     // in dirFd_; empty once committed, or when writing directly
+  std::string tempName_;     // in dirFd_; empty while the temporary is unnamed, or when writing directly
+  bool replaces_ = false;    // a temporary copy is written, to be renamed over the destination
   bool committed_ = false;
   bool cutAtEnd_ = false;    // a regular destination written directly
   mode_t permissions_ = 0600;
-  std::optional<std::pair<uid_t, gid_t>> owner_;  // the owner to keep, when replacing a file
+  std::int64_t expectedSize_ = 0;  // the bytes the copy will hold, when known in advance
   // Written bytes [behindFrom_, behindTo_) whose write-back is not started yet.
   std::int64_t behindFrom_ = 0;
   std::int64_t behindTo_ = 0;

@@ -1,6 +1,8 @@
 #include "protection/string_format.h"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
 #include <cstring>
 
 #include "protection/bytes.h"
@@ -158,6 +160,19 @@ class THexDecoder final : public TTextDecoder {
     Finish(out);
   }
 
+  // The first prefix mark drops what earlier pieces gave, and the nibble begun.
+  void DecodeOnce(const char* text, std::size_t size, TDecodedSink& sink) override {
+    const bool marked = mark_ >= 0;
+    Scan(text, size);
+    if (!marked && mark_ >= 0) {
+      sink.Cut(0);
+      high_ = -1;
+    }
+    std::string out;
+    Decode(text, size, out);
+    sink.Append(out.data(), out.size());
+  }
+
   void Decode(const char* text, std::size_t size, std::string& out) override {
     std::size_t i = 0;
     if (decoded_ <= mark_) i = static_cast<std::size_t>(std::min<std::int64_t>(mark_ + 1 - decoded_, static_cast<std::int64_t>(size)));
@@ -272,6 +287,32 @@ class TBase64Decoder final : public TTextDecoder {
     while (taken_ != 0 && !done_) Take(Base64Pad, put);
   }
 
+  // Without the count in advance, every group gives its three bytes, and the
+  // end cuts them to what the rule keeps. That is a prefix: group g keeps all
+  // three while 3g + P(g) < 3G - 3 (P(g) the pads up to its end, G the
+  // groups), and the left side grows with g, so the full groups come first,
+  // then one group keeps what R leaves, then R is spent.
+  void DecodeOnce(const char* text, std::size_t size, TDecodedSink& sink) override {
+    Scan(text, size);
+    if (!counting_) {
+      counting_ = true;
+      remaining_ = std::numeric_limits<std::int64_t>::max() / 2;
+    }
+    CountGroups(text, size);
+    std::string out;
+    Decode(text, size, out);
+    sink.Append(out.data(), out.size());
+  }
+
+  void FinishOnce(TDecodedSink& sink) override {
+    // The last group is completed with pads, as the text is.
+    while (onceTaken_ != 0) CountDigit(Base64Pad);
+    std::string out;
+    Finish(out);
+    sink.Append(out.data(), out.size());
+    sink.Cut(KeptBytes());
+  }
+
  private:
   // Groups of four digits from I on while three bytes or more are to be
   // kept; returns where they end.
@@ -336,7 +377,52 @@ class TBase64Decoder final : public TTextDecoder {
     taken_ = 0;
   }
 
+  // One pass: the groups and their pads, for the cut at the end.
+  void CountGroups(const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const int p = positions_[static_cast<unsigned char>(text[i])];
+      if (p >= 0 && p <= Base64Pad) CountDigit(p);
+    }
+  }
+
+  // Only the groups that may still fall at or after the cut are kept: group
+  // g is certainly whole once 3g + P(g) < 3n - 3 for the n groups seen so
+  // far, since G is at least n. A text without pads inside keeps none.
+  void CountDigit(int p) {
+    onceGroupPads_ += p == Base64Pad;
+    if (++onceTaken_ < 4) return;
+    onceOpen_.push_back(static_cast<std::uint8_t>(onceGroupPads_));
+    onceTaken_ = onceGroupPads_ = 0;
+    ++onceGroups_;
+    while (!onceOpen_.empty() &&
+           3 * onceFirstOpen_ + onceWholePads_ + onceOpen_.front() < 3 * onceGroups_ - 3) {
+      onceWholePads_ += onceOpen_.front();
+      onceOpen_.pop_front();
+      ++onceFirstOpen_;
+    }
+  }
+
+  // The bytes the rule keeps of the 3G given: 3m + R(m) for the first group
+  // m with 3m + P(m) >= 3G - 3.
+  std::uint64_t KeptBytes() const noexcept {
+    const std::int64_t threshold = 3 * onceGroups_ - 3;
+    std::int64_t pads = onceWholePads_, g = onceFirstOpen_;
+    for (const std::uint8_t groupPads : onceOpen_) {
+      pads += groupPads;
+      if (3 * g + pads >= threshold)
+        return static_cast<std::uint64_t>(3 * g + std::clamp<std::int64_t>(3 * (onceGroups_ - g) - pads, 0, 3));
+      ++g;
+    }
+    return static_cast<std::uint64_t>(3 * onceGroups_);  // no groups
+  }
+
   const TAlphabetTable& positions_;
+  std::int64_t onceGroups_ = 0;     // G so far
+  std::int64_t onceFirstOpen_ = 0;  // the first group that may not be whole
+  std::int64_t onceWholePads_ = 0;  // the pads in the groups before it
+  std::deque<std::uint8_t> onceOpen_;  // the pads of each group from it on
+  int onceTaken_ = 0;
+  int onceGroupPads_ = 0;
   bool accepted_ = true;
   bool done_ = false;
   bool counting_ = false;  // R has been set from the count
@@ -366,6 +452,8 @@ class TUUDecoder final : public TTextDecoder {
   }
   bool Accepted() const override { return accepted_ && expected_ == 0; }
   bool Decodes() const override { return decodes_; }
+  // A line still expecting digits may yet get them.
+  bool Refused() const override { return !accepted_ || !decodes_; }
 
   void Decode(const char* text, std::size_t size, std::string& out) override {
     TAppender put(out, size / 4 * 3 + 4);
@@ -501,6 +589,19 @@ void TTextDecoder::DecodeText(const char* text, std::size_t size, std::string& o
   if (requireAccepted && !Accepted()) return;
   Decode(text, size, out);
   Finish(out);
+}
+
+void TTextDecoder::DecodeOnce(const char* text, std::size_t size, TDecodedSink& sink) {
+  Scan(text, size);
+  std::string out;
+  Decode(text, size, out);
+  sink.Append(out.data(), out.size());
+}
+
+void TTextDecoder::FinishOnce(TDecodedSink& sink) {
+  std::string out;
+  Finish(out);
+  sink.Append(out.data(), out.size());
 }
 
 // ---- TStringFormat: the copy format

@@ -30,6 +30,18 @@ class EStringFormat : public Exception {
 // the whole. The first pass tests the text as Accepts does and notes what
 // decoding needs to know in advance (where a prefix mark stands, how many
 // digits there are); the second pass decodes.
+// Where the bytes of a one-pass decoding go. A later character can change
+// what earlier ones gave (a hexadecimal prefix mark drops what came before
+// it; pads inside a base-64 text shorten what it keeps); the decoder then
+// cuts what it gave, so a sink needs room only for the bytes decoded.
+class TDecodedSink {
+ public:
+  virtual ~TDecodedSink() = default;
+  virtual void Append(const char* bytes, std::size_t size) = 0;
+  // Keeps only the first Size bytes appended so far.
+  virtual void Cut(std::uint64_t size) = 0;
+};
+
 class TTextDecoder {
  public:
   virtual ~TTextDecoder() = default;
@@ -46,6 +58,16 @@ class TTextDecoder {
   // when the text is not accepted (Accepted() then says so). A decoder may
   // do it in one pass where the text lets it.
   virtual void DecodeText(const char* text, std::size_t size, std::string& out, bool requireAccepted);
+
+  // One pass over a text that can be read only once (a pipe), instead of
+  // Scan and Decode: each piece is tested as Scan tests it and its bytes go
+  // to Sink; FinishOnce after the last piece. When the text is accepted and
+  // decodes, Sink then holds what FromText gives for the whole text. A fresh
+  // decoder serves either the two passes or this one.
+  virtual void DecodeOnce(const char* text, std::size_t size, TDecodedSink& sink);
+  virtual void FinishOnce(TDecodedSink& sink);
+  // True once nothing that may follow can make the text acceptable.
+  virtual bool Refused() const { return !Accepted(); }
 };
 
 // Position of every byte value in an alphabet, -1 for the bytes that are not

@@ -43,6 +43,7 @@ class TRunningChild {
 
   void Signal(int signal) const;
   TChildResult Wait();
+  int Pid() const noexcept { return pid_; }
 
  private:
   struct TCaptures;

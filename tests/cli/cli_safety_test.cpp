@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,13 +40,26 @@ std::vector<std::string> Names(const TempDir& dir) {
   return names;
 }
 
-// Waits until a run has its temporary file beside Output: it has opened and
-// locked what it writes and is coding.
-bool WaitForTemporary(const TempDir& dir, const std::string& output) {
-  const std::string prefix = "." + output + ".vexo-";
+// True when Run holds a temporary copy in Dir open: an unnamed file there
+// (shown by the system as "DIR/#INODE (deleted)") or a hidden one named after
+// Output where the file system has no unnamed files.
+bool HoldsTemporary(const TRunningChild& run, const TempDir& dir, const std::string& output) {
+  for (const auto& name : Names(dir))
+    if (name.starts_with("." + output + ".vexo-")) return true;
+  std::error_code error;
+  const std::string unnamed = dir.path().string() + "/#";
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
+    const auto target = std::filesystem::read_symlink(fd.path(), error);
+    if (!error && target.string().starts_with(unnamed)) return true;
+  }
+  return false;
+}
+
+// Waits until a run has its temporary copy: it has opened and locked what it
+// writes and is coding.
+bool WaitForTemporary(const TRunningChild& run, const TempDir& dir, const std::string& output) {
   for (int i = 0; i < 20000; ++i) {
-    for (const auto& name : Names(dir))
-      if (name.starts_with(prefix)) return true;
+    if (HoldsTemporary(run, dir, output)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -230,7 +244,7 @@ TEST_F(CliSafetyTest, ASecondRunAgainstAnOutputBeingWrittenIsRefused) {
   fifo.Open();
   TRunningChild first(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
   fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
-  ASSERT_TRUE(WaitForTemporary(dir_, "coded.bin"));
+  ASSERT_TRUE(WaitForTemporary(first, dir_, "coded.bin"));
 
   const auto second = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
   EXPECT_EQ(second.ExitCode, 1);
@@ -260,7 +274,7 @@ TEST_F(CliSafetyTest, ASignalDuringARunLeavesTheOutputAsItWas) {
     fifo.Open();
     TRunningChild run(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
     fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
-    ASSERT_TRUE(WaitForTemporary(dir_, "coded.bin"));
+    ASSERT_TRUE(WaitForTemporary(run, dir_, "coded.bin"));
     run.Signal(signal);
     const auto result = run.Wait();
     EXPECT_EQ(result.ExitCode, 128 + signal);
@@ -278,13 +292,46 @@ TEST_F(CliSafetyTest, ASignalWhileCodingInPlaceLeavesTheOriginal) {
   const Bytes original = Pattern(64 << 20, 3);
   WriteFile(big, original);
   TRunningChild run(CliPath, Coding("encrypt", big, big), Key());
-  ASSERT_TRUE(WaitForTemporary(dir_, "big.bin"));
+  ASSERT_TRUE(WaitForTemporary(run, dir_, "big.bin"));
   run.Signal(SIGTERM);
   const auto result = run.Wait();
   ASSERT_EQ(result.ExitCode, 128 + SIGTERM) << result.Err;
   EXPECT_EQ(result.Err, "vexo-cli: interrupted: " + big + " left unchanged\n");
   EXPECT_TRUE(ReadFile(big) == original);
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.bin", "plain.bin"}));
+}
+
+// A run killed at any moment, in place or into an existing output, leaves
+// the old file or the complete new one, and nothing beside it.
+TEST_F(CliSafetyTest, AKilledRunLeavesTheOldOrTheCompleteFileAndNothingElse) {
+  const std::string big = dir_ / "big.bin", out = dir_ / "out.bin";
+  const Bytes original = Pattern(16 << 20, 3), old = Pattern(5000, 8);
+  WriteFile(big, original);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunChild(CliPath, Coding("encrypt", big, out), Key()).ExitCode, 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  const Bytes coded = ReadFile(out);
+  std::mt19937 random(20);
+  std::uniform_real_distribution<double> moment(0.0, 1.2);
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "an existing output");
+    const std::string target = inPlace ? big : out;
+    int killedWhileCoding = 0;
+    for (int i = 0; i < 20; ++i) {
+      WriteFile(big, original);
+      WriteFile(out, old);
+      TRunningChild run(CliPath, Coding("encrypt", big, target), Key());
+      std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(took * moment(random)));
+      run.Signal(SIGKILL);
+      const bool killed = run.Wait().ExitCode == 128 + SIGKILL;
+      const Bytes now = ReadFile(target);
+      const bool unchanged = now == (inPlace ? original : old);
+      EXPECT_TRUE(unchanged || now == coded) << "run " << i << ": " << now.size() << " bytes";
+      EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.bin", "out.bin", "plain.bin"})) << "run " << i;
+      killedWhileCoding += killed && unchanged;
+    }
+    EXPECT_GT(killedWhileCoding, 0) << "no kill came before the run was done";
+  }
 }
 
 TEST_F(CliSafetyTest, FifosAsInputAndOutput) {
@@ -305,6 +352,53 @@ TEST_F(CliSafetyTest, FifosAsInputAndOutput) {
   reader.join();
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
   EXPECT_EQ(received, expected_);
+}
+
+// The size of the temporary file that Run holds open in Folder; -1 for none.
+long long TemporarySize(const TRunningChild& run, const std::string& folder) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
+    const auto target = std::filesystem::read_symlink(fd.path(), error);
+    struct stat st {};
+    if (!error && target.string().starts_with(folder + "/") && ::stat(fd.path().c_str(), &st) == 0)
+      return static_cast<long long>(st.st_size);
+  }
+  return -1;
+}
+
+// A text from a pipe is read once; what waits in the temporary folder until
+// the text is accepted is its bytes, never the text, and Ctrl-C stops an
+// input that never ends. A device whose text is refused is refused at once.
+TEST_F(CliSafetyTest, DecodingAPipeKeepsOnlyTheDecodedBytes) {
+  const std::string tmp = dir_ / "tmp";
+  std::filesystem::create_directory(tmp);
+  TFifoWriter in(dir_ / "text.fifo");
+  in.Open();
+  TChildSetup setup;
+  setup.StdinFile = dir_ / "text.fifo";
+  setup.Env = {{"TMPDIR", tmp}};
+  TRunningChild run(CliPath, {"decode", "-f", "HEX", "-"}, setup);
+  // A write into a FIFO returns once the reader has taken all but a pipe's
+  // worth, and blanks behind the text push it through the reader's pieces.
+  const Bytes blanks(1 << 20, ' ');
+  in.Write(blanks);
+  EXPECT_EQ(TemporarySize(run, tmp), 0);
+  const Bytes bytes = Pattern(300000, 4);
+  std::string text;
+  for (const std::uint8_t b : bytes) text += "0123456789ABCDEF"[b >> 4], text += "0123456789ABCDEF"[b & 15];
+  in.Write(Bytes(text.begin(), text.end()));
+  in.Write(blanks);
+  EXPECT_EQ(TemporarySize(run, tmp), static_cast<long long>(bytes.size()));
+  run.Signal(SIGINT);
+  const auto result = run.Wait();
+  EXPECT_EQ(result.ExitCode, 128 + SIGINT);
+  EXPECT_EQ(result.Err, "vexo-cli: interrupted\n");
+  EXPECT_EQ(result.Out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+  const auto zeros = RunChild(CliPath, {"decode", "-f", "hex", "/dev/zero"});
+  EXPECT_EQ(zeros.ExitCode, 1);
+  EXPECT_EQ(zeros.Err, "vexo-cli: Input is not an valid Hexadecimal lowercase Format.\n");
 }
 
 TEST_F(CliSafetyTest, DecryptedOutputIsNoMoreReadableThanItsSource) {

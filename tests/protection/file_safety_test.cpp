@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <thread>
 
 #include "protection/cancel.h"
+#include "protection/output_file.h"
 #include "protection/protection.h"
 #include "support/coding.h"
 #include "support/recorder.h"
@@ -200,6 +205,13 @@ TEST_F(SafeFileCoding, CancellingStopsAtTheNextChunk) {
   }
 }
 
+// What an unprivileged writer may still put on the file system of Path.
+long long FreeBytes(const std::string& path) {
+  struct statvfs fs {};
+  EXPECT_EQ(::statvfs(path.c_str(), &fs), 0);
+  return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
 // A tmpfs of 64 KiB in the test's directory, unmounted afterwards.
 class TSmallFileSystem {
  public:
@@ -224,15 +236,19 @@ TEST_F(SafeFileCoding, AFullFileSystemLeavesTheOldOutputAndTheOriginalAsTheyWere
   const Bytes old = Pattern(20000, 4), big = Pattern(100000, 6);
   WriteFile(small + "/out", old);
   WriteFile(dir / "big", big);
-  EXPECT_EQ(MessageOf([&] { coder->ProcessFile(dir / "big", small + "/out", actEncode); }),
-            "Cannot write file " + small + "/out: No space left on device");
+  // The room for the whole copy is claimed before coding, and the message
+  // gives what it needs and what there is.
+  const auto noRoom = [&](const std::string& name, std::size_t needed) {
+    return "Cannot write file " + name + ": No space left on device; the temporary copy needs " +
+           std::to_string(needed) + " bytes and only " + std::to_string(FreeBytes(small)) + " are free";
+  };
+  EXPECT_EQ(MessageOf([&] { coder->ProcessFile(dir / "big", small + "/out", actEncode); }), noRoom(small + "/out", 100000));
   EXPECT_EQ(ReadFile(small + "/out"), old);
 
   // Its coded copy does not fit beside a file of 40000 bytes.
   const Bytes original = Pattern(40000, 8);
   WriteFile(small + "/f", original);
-  EXPECT_NE(MessageOf([&] { coder->ProcessFile(small + "/f", small + "/f", actEncode); }).find("No space left on device"),
-            std::string::npos);
+  EXPECT_EQ(MessageOf([&] { coder->ProcessFile(small + "/f", small + "/f", actEncode); }), noRoom(small + "/f", 40000));
   EXPECT_EQ(ReadFile(small + "/f"), original);
   EXPECT_EQ(NamesIn(small), (std::vector<std::string>{"f", "out"}));
 }
@@ -396,6 +412,158 @@ TEST_F(SafeFileCoding, CalcWithOneNameForBothHoldsTheFileExclusively) {
   coder->ProcessFile(dir / "in", dir / "in", actCalc);
   EXPECT_EQ(coder->chunks, (std::vector<std::int64_t>{4096, 4096, 1808, 4096, 4096, 1808, 4096, 4096, 1808}));
   EXPECT_EQ(ReadFile(dir / "in"), data);
+}
+
+ino_t InodeOf(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return st.st_ino;
+}
+
+std::string Attribute(const std::string& file, const std::string& name) {
+  char value[256];
+  const ssize_t n = ::getxattr(file.c_str(), name.c_str(), value, sizeof value);
+  return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(value, static_cast<std::size_t>(n));
+}
+
+// An access ACL in the system's attribute form: the owner, group and other
+// entries of Mode, one named user with read access, and a mask.
+std::string AccessAcl(unsigned mode, std::uint32_t namedUser) {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, static_cast<std::uint16_t>((mode >> 6) & 7), ~0u},
+                           {0x02, 4, namedUser},
+                           {0x04, static_cast<std::uint16_t>((mode >> 3) & 7), ~0u},
+                           {0x10, static_cast<std::uint16_t>((mode >> 3) & 7), ~0u},
+                           {0x20, static_cast<std::uint16_t>(mode & 7), ~0u}};
+  std::string acl("\x02\x00\x00\x00", 4);
+  for (const Entry& e : entries) {
+    const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(e.tag), static_cast<std::uint8_t>(e.tag >> 8),
+                                   static_cast<std::uint8_t>(e.perm), static_cast<std::uint8_t>(e.perm >> 8),
+                                   static_cast<std::uint8_t>(e.id), static_cast<std::uint8_t>(e.id >> 8),
+                                   static_cast<std::uint8_t>(e.id >> 16), static_cast<std::uint8_t>(e.id >> 24)};
+    acl.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  return acl;
+}
+
+TEST_F(SafeFileCoding, TheReplacementKeepsTheAttributesAndACLsOfTheFileItReplaces) {
+  const std::string acl = AccessAcl(0640, 65534);
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "an existing output");
+    const std::string target = inPlace ? dir / "in" : dir / "out";
+    WriteFile(dir / "in", data);
+    WriteFile(dir / "out", {7, 7, 7});
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::setxattr(target.c_str(), "user.note", "kept", 4, 0), 0) << std::strerror(errno);
+    ASSERT_EQ(::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0) << std::strerror(errno);
+    const ino_t before = InodeOf(target);
+    coder->ProcessFile(dir / "in", inPlace ? "" : target, actEncode);
+    EXPECT_NE(InodeOf(target), before) << "replaced, not written where it was";
+    EXPECT_EQ(ReadFile(target), Shifted(data));
+    EXPECT_EQ(Attribute(target, "user.note"), "kept");
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl);
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
+// Runs Work in a child process as the user and group Id; true when it
+// returned true there.
+bool AsUser(uid_t id, const std::function<bool()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(id, id, id) == 0 && ::setresuid(id, id, id) == 0;
+    bool ok = false;
+    try {
+      ok = dropped && work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "as user %u: %s\n", static_cast<unsigned>(id), e.what());
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A user who may write a file that is not theirs cannot give a copy its
+// owner: the file is coded where it is, and stays the same file.
+TEST_F(SafeFileCoding, AFileThatIsNotTheCodersOwnIsCodedWhereItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a file that another user may write but not own";
+  constexpr uid_t Nobody = 65534;
+  struct TCase {
+    const char* what;
+    unsigned directoryMode;
+    bool inPlace;
+  };
+  const TCase cases[] = {{"in place", 0777, true}, {"in place, sticky directory", 01777, true},
+                         {"an existing output", 0777, false}, {"an existing output, sticky directory", 01777, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = dir / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), c.directoryMode), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string source = shared + "/in", target = c.inPlace ? source : shared + "/out";
+    WriteFile(source, data);
+    if (!c.inPlace) WriteFile(target, {1, 2, 3});
+    ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const ino_t before = InodeOf(target);
+    EXPECT_TRUE(AsUser(Nobody, [&] {
+      MakeRef<TRecorder>("nobody")->ProcessFile(source, c.inPlace ? "" : target, actEncode);
+      return true;
+    }));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(ReadFile(target), Shifted(data));
+    const std::vector<std::string> names = c.inPlace ? std::vector<std::string>{"in"} : std::vector<std::string>{"in", "out"};
+    EXPECT_EQ(NamesIn(shared), names);
+    std::filesystem::remove_all(shared);
+  }
+
+  // Its bits cannot be narrowed to a private source's: refused, untouched.
+  const std::string source = dir / "private", target = dir / "open";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  WriteFile(source, data);
+  WriteFile(target, {1, 2, 3});
+  ASSERT_EQ(::chown(source.c_str(), Nobody, Nobody), 0);
+  ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  EXPECT_TRUE(AsUser(Nobody, [&] {
+    return MessageOf([&] { MakeRef<TRecorder>("nobody")->ProcessFile(source, target, actEncode); }) ==
+           "Cannot create file " + target + ": Operation not permitted";
+  }));
+  EXPECT_EQ(ReadFile(target), (Bytes{1, 2, 3}));
+}
+
+// Where the file system has no unnamed files, the copy is a hidden file
+// beside the destination; a failed run removes it, a complete one renames it.
+TEST_F(SafeFileCoding, BothKindsOfTemporaryCopyLeaveOnlyTheDestination) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    TOutputFile::UseUnnamedTemporaries(unnamed);
+    const Bytes old = Pattern(3000, 2);
+    WriteFile(dir / "out", old);
+    auto failing = MakeRef<TFailingAfter>(1);
+    EXPECT_EQ(MessageOf([&] { failing->ProcessFile(dir / "in", dir / "out", actEncode); }), "chunk refused");
+    EXPECT_EQ(ReadFile(dir / "out"), old);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "out"}));
+    {
+      // Seen from inside the run: a named copy shows in the directory, an unnamed one does not.
+      std::vector<std::string> during;
+      TDuringRun look([&] { during = NamesIn(dir.path()); });
+      coder->ProcessFile(dir / "in", dir / "out", actEncode);
+      EXPECT_EQ(during.size(), unnamed ? 2u : 3u);
+    }
+    EXPECT_EQ(ReadFile(dir / "out"), Shifted(data));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"in", "out"}));
+  }
+  TOutputFile::UseUnnamedTemporaries(true);
 }
 
 TEST(ProgressScopeTest, PutsThePreviousReceiverBack) {

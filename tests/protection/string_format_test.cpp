@@ -540,6 +540,40 @@ TDecoded Streamed(const TStringFormat& format, const std::string& text, std::mt1
   });
 }
 
+// A sink in memory that checks what a one-pass decoding asks of it.
+class TStringSink : public TDecodedSink {
+ public:
+  void Append(const char* bytes, std::size_t size) override { bytes_.append(bytes, size); }
+  void Cut(std::uint64_t size) override {
+    EXPECT_LE(size, bytes_.size()) << "a cut only shortens";
+    bytes_.resize(std::min<std::size_t>(size, bytes_.size()));
+  }
+  std::string& Bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// The one-pass decoder, fed random pieces, as vexo-cli feeds it a pipe. A
+// decoder that says it refuses the text part-way must refuse it at the end.
+TDecoded StreamedOnce(const TStringFormat& format, const std::string& text, std::mt19937& random, bool tested) {
+  const auto decoder = format.NewDecoder();
+  TStringSink sink;
+  bool refusedEarly = false;
+  const TDecoded decoded = DecodedBy([&] {
+    InRandomPieces(random, text, [&](const char* piece, std::size_t n) {
+      decoder->DecodeOnce(piece, n, sink);
+      refusedEarly = refusedEarly || decoder->Refused();
+    });
+    decoder->FinishOnce(sink);
+    return sink.Bytes();
+  });
+  const bool refused = decoded.Refused || !decoder->Accepted() || !decoder->Decodes();
+  EXPECT_TRUE(!refusedEarly || refused) << "refused part-way, accepted at the end";
+  if (tested && refused) return {true, {}};
+  return decoded;
+}
+
 // Whatever the pieces, the streaming decoder gives the bytes of the whole
 // text, or refuses exactly the texts the whole-text conversion refuses; the
 // hexadecimal and base-64 decodings follow their rules step by step.
@@ -554,6 +588,8 @@ TEST_F(StringFormatTest, StreamingDecodingEqualsTheWholeTextInAnyPieces) {
       ASSERT_EQ(Streamed(format, text, random, true), whole) << HexOf(text);
       const TDecoded unTested = DecodedBy([&] { return format.FromText(text.data(), static_cast<std::int64_t>(text.size())); });
       ASSERT_EQ(Streamed(format, text, random, false), unTested) << HexOf(text);
+      ASSERT_EQ(StreamedOnce(format, text, random, true), whole) << "in one pass: " << HexOf(text);
+      ASSERT_EQ(StreamedOnce(format, text, random, false), unTested) << "in one pass: " << HexOf(text);
       if (number == Mime) {
         ASSERT_EQ(unTested.Bytes, Base64ByTheRule(text)) << HexOf(text);
       } else if (number == Hex || number == HexLower) {
