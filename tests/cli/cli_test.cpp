@@ -156,6 +156,9 @@ TEST_F(CliTest, CodesFilesWhoseSizeReadsAsZeroWhole) {
     ASSERT_EQ(copy.ExitCode, 0) << copy.Err;
     ASSERT_EQ(ReadFile(restored_).size(), text.size());
 
+    // The output of the round before has the /proc file's bits (read-only),
+    // which a user other than root may not write over.
+    std::filesystem::remove(coded_);
     const auto named = Cli({command, "--passphrase-env", "K", proc, coded_}, WithEnv("K", "secret"));
     ASSERT_EQ(named.ExitCode, 0) << named.Err;
     EXPECT_EQ(ReadFile(coded_), ReadFile(restored_));
