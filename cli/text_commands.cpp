@@ -46,6 +46,7 @@ class TInput {
   std::size_t Read(char* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
+      if (start_ < 0) WaitToRead(fd_);
       const ssize_t n = ::read(fd_, buffer + done, count - done);
       if (n < 0 && errno == EINTR) {
         CheckCancel();  // Ctrl-C while a pipe or terminal makes us wait

@@ -1,6 +1,9 @@
 #include "protection/cancel.h"
 
+#include <poll.h>
+
 #include <atomic>
+#include <cerrno>
 
 namespace vexo {
 
@@ -21,6 +24,17 @@ int CancelRequest() noexcept { return pendingRequest.load(std::memory_order_rela
 
 void CheckCancel() {
   if (const int signal = CancelRequest(); signal != 0) throw ECancelled(signal);
+}
+
+void WaitToRead(int fd) {
+  static constexpr int LookMilliseconds = 100;
+  for (;;) {
+    CheckCancel();
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, LookMilliseconds);
+    // Ready, at its end or in error: the read that follows says which.
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+  }
 }
 
 }  // namespace vexo

@@ -23,5 +23,11 @@ void ClearCancel() noexcept;
 int CancelRequest() noexcept;
 // Raises ECancelled when a request is pending.
 void CheckCancel();
+// Waits until Fd (a pipe, a terminal, a device) has data or its end to read,
+// raising ECancelled when a request comes meanwhile. A signal that arrives
+// after the last check but before a blocking read begins interrupts nothing,
+// so a plain read would wait for data that may never come; the wait here
+// looks at the request a few times a second.
+void WaitToRead(int fd);
 
 }  // namespace vexo

@@ -128,6 +128,7 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   auto* p = static_cast<char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
+    if (!regular_) WaitToRead(fd_);
     const auto n = positional_ ? ::pread(fd_, p + done, static_cast<std::size_t>(count - done), position_)
                             : ::read(fd_, p + done, static_cast<std::size_t>(count - done));
     if (n < 0) {
