@@ -58,6 +58,17 @@ void THash::NotifyChain(bool starting) {
   if (!starting) next->ProcessBuffer(DigestBytes(), DigestSize(), actOneWay);
 }
 
+void THash::AssignState(const THash& source) {
+  if (&source == this) return;
+  if (&source.ClassType() != &ClassType())
+    throw EProtection(Format("The state of %s cannot be given to %s.", std::string(source.ClassType().Name).c_str(),
+                             std::string(ClassType().Name).c_str()));
+  CopyState(source);
+}
+
+// The base holds no digest state.
+void THash::CopyState(const THash&) {}
+
 void THash::BeginProcess(TProcessAction action) {
   Start();
   // A digest register filled from the clock makes the key stream, and with
