@@ -93,6 +93,20 @@ TEST(CheckRecordTest, WritesItsTextAndParsesItBack) {
   EXPECT_EQ(TCheckRecord::Parse(reordered, "r"), record);
 }
 
+// The bounds themselves are accepted: a record of exactly the largest size,
+// the least and the greatest iteration count.
+TEST(CheckRecordTest, AcceptsTheBounds) {
+  TCheckRecord record = SampleRecord();
+  record.Algorithm += ' ' + std::string(CheckRecordMaxSize - SampleText.size() - 1, 'x');
+  ASSERT_EQ(record.Write().size(), CheckRecordMaxSize);
+  EXPECT_EQ(TCheckRecord::Parse(record.Write(), "r"), record);
+  for (std::uint32_t count : {1u, CheckRecordMaxIterations}) {
+    record = SampleRecord();
+    record.Iterations = count;
+    EXPECT_EQ(TCheckRecord::Parse(record.Write(), "r"), record);
+  }
+}
+
 // The modes are the ones vexo-cli offers, in the same order.
 TEST(CheckRecordTest, ModeNamesAreVexoCliS) {
   ASSERT_EQ(std::size(CheckRecordModeNames), std::size(cli::ModeNames));
