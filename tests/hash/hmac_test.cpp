@@ -176,7 +176,8 @@ TEST(HmacTest, RefusesHashesWithoutBlocks) {
       THMAC mac(*cls, "key");
       ADD_FAILURE() << cls->Name << " keyed an HMAC";
     } catch (const EProtection& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string(cls->Name)), std::string::npos) << e.what();
+      const std::string reason = cls->Factory == nullptr ? " is an abstract hash class" : " has no block size";
+      EXPECT_EQ(e.what(), std::string(cls->Name) + reason + " and cannot key an HMAC.");
     }
   }
 }

@@ -247,7 +247,13 @@ TEST(CheckKeysTest, VerifierTellsTheRightPassphraseFromAWrongOne) {
   EXPECT_EQ(Hex(keys.Verifier().data(), 20), Hex(PeerHmac(PeerMaster(record, "pass phrase"), "vexo check record verifier")));
   record.Verifier = keys.Verifier();
   EXPECT_TRUE(TCheckKeys(record, "pass phrase").Verifies(record));
-  for (const char* wrong : {"pass phrasE", "pass phrase ", "", "pass"}) EXPECT_FALSE(TCheckKeys(record, wrong).Verifies(record)) << wrong;
+  for (const char* wrong : {"pass phrasE", "pass phrase ", "", "pass"})
+    EXPECT_FALSE(TCheckKeys(record, wrong).Verifies(record)) << wrong;
+  for (std::size_t i = 0; i < record.Verifier.size(); ++i) {
+    TCheckRecord damaged = record;
+    damaged.Verifier[i] ^= 0x01;
+    EXPECT_FALSE(keys.Verifies(damaged)) << "byte " << i;
+  }
 
   // Another salt or count gives another verifier for the same passphrase.
   TCheckRecord salted = record;
@@ -286,6 +292,11 @@ TEST(CheckMacTest, CoversTheParametersAndTheCodedBytesInAnyPieces) {
   }
   record.Mac = one;
   EXPECT_TRUE(record.MacMatches(one));
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    TCheckValue wrong = one;
+    wrong[i] ^= 0x01;
+    EXPECT_FALSE(record.MacMatches(wrong)) << "byte " << i;
+  }
 
   // A flipped byte, a byte less, another mode or algorithm in the record:
   // the MAC no longer matches.
