@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "hash/mac.h"
 #include "protection/string_format.h"
@@ -60,7 +61,9 @@ void THash::NotifyChain(bool starting) {
 
 void THash::AssignState(const THash& source) {
   if (&source == this) return;
-  if (&source.ClassType() != &ClassType())
+  // The same descriptor, and the same C++ class, whose every level's
+  // CopyState reads Source as its own type.
+  if (&source.ClassType() != &ClassType() || typeid(source) != typeid(*this))
     throw EProtection(Format("The state of %s cannot be given to %s.", std::string(source.ClassType().Name).c_str(),
                              std::string(ClassType().Name).c_str()));
   CopyState(source);

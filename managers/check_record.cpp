@@ -48,7 +48,8 @@ std::string Hex(const std::uint8_t* data, std::size_t size) {
   return BinaryToText(data, static_cast<std::int64_t>(size), LowerHexFormat);
 }
 
-// Refusals of Parse: the record is not one this version can use.
+// Reads a record's text line by line. Every refusal is an ECheckRecord that
+// names the record, and the first fault found is the one reported.
 class TRecordParser {
  public:
   TRecordParser(std::string_view text, std::string_view name) : text_(text), name_(name) {}
