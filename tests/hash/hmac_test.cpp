@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "hash/checksums.h"
-#include "hash/hash_registry.h"
 #include "hash/haval.h"
 #include "hash/md4.h"
 #include "hash/md5.h"
@@ -62,20 +61,25 @@ testing::TVectorFile VectorFileOf(const std::string& name, const THashClass& cls
   return file;
 }
 
-// The block sizes of the published algorithms; the classes without blocks
-// say 0.
+// Every hash class with the block size of its published algorithm; the
+// classes without blocks say 0.
+const std::pair<const THashClass*, std::int32_t> BlockSizes[] = {
+    {&THash_MD4::StaticClass(), 64},        {&THash_MD5::StaticClass(), 64},
+    {&THash_SHA::StaticClass(), 64},        {&THash_SHA1::StaticClass(), 64},
+    {&THash_RipeMD128::StaticClass(), 64},  {&THash_RipeMD160::StaticClass(), 64},
+    {&THash_RipeMD256::StaticClass(), 64},  {&THash_RipeMD320::StaticClass(), 64},
+    {&THash_Tiger::StaticClass(), 64},      {&THash_Haval128::StaticClass(), 128},
+    {&THash_Haval160::StaticClass(), 128},  {&THash_Haval192::StaticClass(), 128},
+    {&THash_Haval224::StaticClass(), 128},  {&THash_Haval256::StaticClass(), 128},
+    {&THash_Snefru::StaticClass(), 32},     {&THash_Square::StaticClass(), 16},
+    {&THash_Sapphire128::StaticClass(), 0}, {&THash_Sapphire320::StaticClass(), 0},
+    {&THash_XOR16::StaticClass(), 0},       {&THash_XOR32::StaticClass(), 0},
+    {&THash_CRC32::StaticClass(), 0},       {&THash_CRC16_CCITT::StaticClass(), 0},
+    {&Thash_CRC16_Standard::StaticClass(), 0}, {&THash::StaticClass(), 0},
+    {&TChecksum::StaticClass(), 0}};
+
 TEST(HashBlockSizeTest, EveryClassHasItsAlgorithmsBlockSize) {
-  const std::pair<const THashClass*, std::int32_t> expected[] = {
-      {&THash_MD4::StaticClass(), 64},       {&THash_MD5::StaticClass(), 64},
-      {&THash_SHA::StaticClass(), 64},       {&THash_SHA1::StaticClass(), 64},
-      {&THash_RipeMD128::StaticClass(), 64}, {&THash_RipeMD160::StaticClass(), 64},
-      {&THash_RipeMD256::StaticClass(), 64}, {&THash_RipeMD320::StaticClass(), 64},
-      {&THash_Tiger::StaticClass(), 64},     {&THash_Haval128::StaticClass(), 128},
-      {&THash_Haval256::StaticClass(), 128}, {&THash_Snefru::StaticClass(), 32},
-      {&THash_Square::StaticClass(), 16},    {&THash_Sapphire320::StaticClass(), 0},
-      {&THash_CRC32::StaticClass(), 0},      {&THash_XOR16::StaticClass(), 0},
-      {&THash::StaticClass(), 0},            {&TChecksum::StaticClass(), 0}};
-  for (const auto& [cls, size] : expected) EXPECT_EQ(cls->BlockSize, size) << cls->Name;
+  for (const auto& [cls, size] : BlockSizes) EXPECT_EQ(cls->BlockSize, size) << cls->Name;
 }
 
 // RFC 2202 (MD5, SHA-1) and RFC 2286 (RIPEMD-160, RIPEMD-128), in one call
@@ -130,11 +134,10 @@ TEST(HmacTest, AgreesWithOpenSSLOnRandomCases) {
   }
 }
 
-// Over every registered class with a block: the MAC is RFC 2104's
+// Over every class with a block: the MAC is RFC 2104's
 // H((K ^ opad) || H((K ^ ipad) || message)), with K the key padded to the
 // class's block or, when longer, its digest padded.
 TEST(HmacTest, FollowsTheDefinitionOverEveryBlockHash) {
-  InitHashFramework();
   const auto digest = [](const THashClass& cls, const Bytes& data) {
     TRef<THash> hash = cls.Create();
     hash->Start();
@@ -144,9 +147,9 @@ TEST(HmacTest, FollowsTheDefinitionOverEveryBlockHash) {
   };
   std::mt19937_64 random(20240701);
   int walked = 0;
-  for (const auto& entry : HashRegistry().Entries()) {
-    const THashClass& cls = *entry.Class;
-    if (cls.BlockSize == 0) continue;
+  for (const auto& [blockHash, blockSize] : BlockSizes) {
+    const THashClass& cls = *blockHash;
+    if (blockSize == 0) continue;
     ++walked;
     const auto block = static_cast<std::size_t>(cls.BlockSize);
     for (std::size_t keySize : {std::size_t{0}, block - 1, block, block + 1, 3 * block}) {
