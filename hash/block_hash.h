@@ -29,6 +29,9 @@ class THashBlocks : public THash {
   // compression is a separate routine overrides it.
   virtual void Transform(const std::uint8_t* block) { TransformBlocks(block, 1); }
 
+  // The class's descriptor takes its block size from here.
+  static constexpr std::int64_t BlockSize = BlockBytes;
+
  protected:
   explicit THashBlocks(TProtection* next) : THash(next) {}
   ~THashBlocks() override {
@@ -36,7 +39,13 @@ class THashBlocks : public THash {
     ByteCount = 0;
   }
 
-  static constexpr std::int64_t BlockSize = BlockBytes;
+  // The counter and the partial block.
+  void CopyState(const THash& source) override {
+    THash::CopyState(source);
+    const auto& other = static_cast<const THashBlocks&>(source);
+    ByteCount = other.ByteCount;
+    std::memcpy(Block, other.Block, sizeof Block);
+  }
 
   // Compresses Count consecutive blocks from Data into the chaining state.
   virtual void TransformBlocks(const std::uint8_t* data, std::size_t count) = 0;

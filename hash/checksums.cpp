@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "protection/bytes.h"
 #include "protection/support.h"
@@ -51,6 +52,11 @@ const THashClass &THash_XOR16::StaticClass() noexcept {
 
 THash_XOR16::~THash_XOR16() { SecureZero(Register, sizeof Register); }
 
+void THash_XOR16::CopyState(const THash &source) {
+  TChecksum::CopyState(source);
+  std::memcpy(Register, static_cast<const THash_XOR16 &>(source).Register, sizeof Register);
+}
+
 std::uint16_t THash_XOR16::Value() const noexcept { return LoadLE16(Register); }
 void THash_XOR16::SetValue(std::uint16_t value) noexcept { StoreLE16(Register, value); }
 
@@ -80,6 +86,11 @@ const THashClass &THash_XOR32::StaticClass() noexcept {
 }
 
 THash_XOR32::~THash_XOR32() { SecureZero(Register, sizeof Register); }
+
+void THash_XOR32::CopyState(const THash &source) {
+  TChecksum::CopyState(source);
+  std::memcpy(Register, static_cast<const THash_XOR32 &>(source).Register, sizeof Register);
+}
 
 std::uint32_t THash_XOR32::Value() const noexcept { return LoadLE32(Register); }
 void THash_XOR32::SetValue(std::uint32_t value) noexcept { StoreLE32(Register, value); }

@@ -32,6 +32,7 @@ class THash_XOR16 : public TChecksum {
   std::uint8_t *DigestBytes() noexcept override { return Register; }
 
  protected:
+  void CopyState(const THash &source) override;
   // Starts with the register set to Initial.
   void StartWith(std::uint16_t initial);
   std::uint16_t Value() const noexcept;
@@ -60,6 +61,7 @@ class THash_XOR32 : public TChecksum {
   std::uint8_t *DigestBytes() noexcept override { return Register; }
 
  protected:
+  void CopyState(const THash &source) override;
   void StartWith(std::uint32_t initial);
   std::uint32_t Value() const noexcept;
   void SetValue(std::uint32_t value) noexcept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "hash/mac.h"
 #include "protection/string_format.h"
@@ -57,6 +58,19 @@ void THash::NotifyChain(bool starting) {
   }
   if (!starting) next->ProcessBuffer(DigestBytes(), DigestSize(), actOneWay);
 }
+
+void THash::AssignState(const THash& source) {
+  if (&source == this) return;
+  // The same descriptor, and the same C++ class, whose every level's
+  // CopyState reads Source as its own type.
+  if (&source.ClassType() != &ClassType() || typeid(source) != typeid(*this))
+    throw EProtection(Format("The state of %s cannot be given to %s.", std::string(source.ClassType().Name).c_str(),
+                             std::string(ClassType().Name).c_str()));
+  CopyState(source);
+}
+
+// The base holds no digest state.
+void THash::CopyState(const THash&) {}
 
 void THash::BeginProcess(TProcessAction action) {
   Start();

@@ -21,6 +21,10 @@ struct THashClass : TClassInfo {
   std::int32_t DigestSize = 0;                     // bytes; 0 for the abstract bases
   const std::uint8_t* KnownAnswer = nullptr;       // DigestSize bytes (THash itself: TestPattern)
   THash* (*Factory)(TProtection* next) = nullptr;  // new instance with count 0; nullptr for abstract bases
+  // Bytes the compression takes in one step, the B of HMAC: the block of the
+  // class's block machinery; 0 for hashes that absorb byte by byte (Sapphire
+  // II, the checksums) and for the abstract bases.
+  std::int32_t BlockSize = 0;
 
   // A new instance chained to Next, or none for an abstract base.
   TRef<THash> Create(TProtection* next = nullptr) const;
@@ -47,7 +51,8 @@ struct THashTraits {
   const THashClass* Parent = nullptr;         // none: THash
 };
 
-// The descriptor of concrete class T from its traits, with T's factory.
+// The descriptor of concrete class T from its traits, with T's factory and
+// the block size of its block machinery, if it has one.
 template <class T>
 THashClass MakeHashClass(const THashTraits& traits);
 
@@ -86,9 +91,22 @@ class THash : public TProtection {
   // in place (actOneWay).
   void NotifyChain(bool starting);
 
+  // Takes over the running state of Source, a hash of the same class, as it
+  // stands between Start and Finish or after Finish: what is fed to this
+  // object from now on gives what Source would give. A keyed hash starts its
+  // messages from a copy of the state after its key block instead of
+  // absorbing the key again. Another class is refused with EProtection.
+  void AssignState(const THash& source);
+
   void BeginProcess(TProcessAction action) override;
   void EndProcess(TProcessAction action) override;
   void ProcessChunk(void* buffer, std::int64_t size, TProcessAction action) override;
+
+ protected:
+  // Copies the digest state that this class adds to its base's, after the
+  // base's own; Source is of this very class. Every class that adds state
+  // overrides it.
+  virtual void CopyState(const THash& source);
 
  private:
   void ReplaceByDigests(std::uint8_t* data, std::int64_t size);
@@ -103,6 +121,7 @@ THashClass MakeHashClass(const THashTraits& traits) {
   cls.DigestSize = traits.DigestSize;
   cls.KnownAnswer = traits.KnownAnswer;
   cls.Factory = NewHash<T>;
+  if constexpr (requires { T::BlockSize; }) cls.BlockSize = static_cast<std::int32_t>(T::BlockSize);
   return cls;
 }
 

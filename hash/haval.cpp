@@ -121,6 +121,14 @@ VEXO_HASH_FAMILY_CLASS(THash_Haval128, THash_Haval256, 16, KnownAnswer128)
 
 THash_Haval256::~THash_Haval256() { SecureZero(State, sizeof State); }
 
+void THash_Haval256::CopyState(const THash& source) {
+  THashBlocks::CopyState(source);
+  const auto& other = static_cast<const THash_Haval256&>(source);
+  std::memcpy(State, other.State, sizeof State);
+  Passes = other.Passes;
+  PassRoutine = other.PassRoutine;
+}
+
 std::uint8_t* THash_Haval256::DigestBytes() noexcept { return reinterpret_cast<std::uint8_t*>(State); }
 
 void THash_Haval256::SelectPasses() noexcept {

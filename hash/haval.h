@@ -31,6 +31,7 @@ class THash_Haval256 : public THashBlocks<128> {
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override { PassRoutine(State, data, count); }
+  void CopyState(const THash& source) override;
 
   // Keeps Passes when it is 3, 4 or 5, otherwise takes the class's default
   // (3 up to 160 bits, 4 up to 224, else 5), and sets PassRoutine for it.

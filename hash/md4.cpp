@@ -34,6 +34,11 @@ const THashClass& THash_MD4::StaticClass() noexcept {
 
 THash_MD4::~THash_MD4() { SecureZero(State, sizeof State); }
 
+void THash_MD4::CopyState(const THash& source) {
+  THashBlocks::CopyState(source);
+  std::memcpy(State, static_cast<const THash_MD4&>(source).State, sizeof State);
+}
+
 void THash_MD4::StartWith(const std::uint32_t (&initial)[10]) {
   RestartBlocks();
   std::memcpy(State, initial, sizeof State);

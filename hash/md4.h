@@ -31,6 +31,7 @@ class THash_MD4 : public THashBlocks<64> {
   // Compresses Count consecutive blocks; a member overrides it to keep the
   // compression inline across blocks.
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+  void CopyState(const THash& source) override;
 
   // The initial chaining values of the MD4 family (MD4, MD5, RIPEMD-128,
   // -160 and -320, SHA and SHA-1 each use a prefix of them).

@@ -48,6 +48,19 @@ THash_Sapphire320::~THash_Sapphire320() {
   ByteCount = 0;
 }
 
+void THash_Sapphire320::CopyState(const THash &source) {
+  THash::CopyState(source);
+  const auto &other = static_cast<const THash_Sapphire320 &>(source);
+  ByteCount = other.ByteCount;
+  RotorIndex = other.RotorIndex;
+  RatchetIndex = other.RatchetIndex;
+  AvalancheIndex = other.AvalancheIndex;
+  PrevInput = other.PrevInput;
+  PrevOutput = other.PrevOutput;
+  std::memcpy(Deck, other.Deck, sizeof Deck);
+  std::memcpy(DigestArea, other.DigestArea, sizeof DigestArea);
+}
+
 void THash_Sapphire320::Start() {
   std::memset(DigestArea, 0, sizeof DigestArea);
   ByteCount = 0;

@@ -32,6 +32,8 @@ class THash_Sapphire320 : public THash {
   std::uint8_t *DigestBytes() noexcept override { return DigestArea; }
 
  protected:
+  void CopyState(const THash &source) override;
+
   // Bytes run through the step since Start.
   std::uint64_t ByteCount = 0;
 

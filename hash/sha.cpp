@@ -369,4 +369,9 @@ void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
 
 void THash_SHA::Transform(const std::uint8_t* block) { TransformBlocks(block, 1); }
 
+void THash_SHA::CopyState(const THash& source) {
+  THash_RipeMD160::CopyState(source);
+  UseRotation = static_cast<const THash_SHA&>(source).UseRotation;
+}
+
 }  // namespace vexo

@@ -60,6 +60,7 @@ class THash_SHA : public THash_RipeMD160 {
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+  void CopyState(const THash& source) override;
 
   // False: the 1993 schedule. Only THash_SHA1::Start sets it.
   bool UseRotation = false;

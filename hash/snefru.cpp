@@ -91,6 +91,11 @@ const THashClass& THash_Snefru::StaticClass() noexcept {
 
 THash_Snefru::~THash_Snefru() { SecureZero(Work, sizeof Work); }
 
+void THash_Snefru::CopyState(const THash& source) {
+  THashBlocks::CopyState(source);
+  std::memcpy(Work, static_cast<const THash_Snefru&>(source).Work, sizeof Work);
+}
+
 std::uint8_t* THash_Snefru::DigestBytes() noexcept { return reinterpret_cast<std::uint8_t*>(Work); }
 
 void THash_Snefru::Start() {

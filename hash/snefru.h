@@ -34,6 +34,7 @@ class THash_Snefru : public THashBlocks<32> {
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+  void CopyState(const THash& source) override;
 
   // Words 0-7: the chaining state; words 8-15: the message words of a block
   // during its compression.

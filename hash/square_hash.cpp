@@ -78,6 +78,11 @@ const THashClass& THash_Square::StaticClass() noexcept {
 
 THash_Square::~THash_Square() { SecureZero(State, sizeof State); }
 
+void THash_Square::CopyState(const THash& source) {
+  THashBlocks::CopyState(source);
+  std::memcpy(State, static_cast<const THash_Square&>(source).State, sizeof State);
+}
+
 std::uint8_t* THash_Square::DigestBytes() noexcept { return reinterpret_cast<std::uint8_t*>(State); }
 
 void THash_Square::Start() {

@@ -34,6 +34,7 @@ class THash_Square : public THashBlocks<16> {
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+  void CopyState(const THash& source) override;
   // The bit length modulo 2^32 with a zero upper half: this hash has no peer
   // to agree with, and the digests it has stored were made with this field.
   std::uint64_t LengthField() const noexcept override { return static_cast<std::uint32_t>(ByteCount * 8); }

@@ -118,6 +118,11 @@ void THash_Tiger::Finish() {
 
 void THash_Tiger::Transform(const std::uint8_t* block) { Compress(State, block, 1, Passes); }
 
+void THash_Tiger::CopyState(const THash& source) {
+  THash_MD4::CopyState(source);
+  Passes = static_cast<const THash_Tiger&>(source).Passes;
+}
+
 void THash_Tiger::TransformBlocks(const std::uint8_t* data, std::size_t count) { Compress(State, data, count, Passes); }
 
 }  // namespace vexo

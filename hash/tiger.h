@@ -25,6 +25,7 @@ class THash_Tiger : public THash_MD4 {
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
+  void CopyState(const THash& source) override;
 
   // The number of passes, 3 to 32 from the first Start on; 0 before it.
   std::int32_t Passes = 0;

@@ -110,6 +110,41 @@ TEST_P(HashConformance, SecondFinishContinuesAndStartRestarts) {
   EXPECT_EQ(Hex(Digest(*a)), Hex(Class().KnownAnswer, DS()));
 }
 
+// A state taken over continues as the original: after a prefix of every
+// length up to two blocks, fed in two pieces, into an object never started
+// and into one in the middle of another digest, and from a finished state.
+// What a class adds to its base and does not copy shows here.
+TEST_P(HashConformance, AssignedStateContinuesAsTheOriginal) {
+  const Bytes message = RandomBytes(random_, 300);
+  const Bytes other = RandomBytes(random_, 77);
+  for (std::size_t prefix = 0; prefix <= 2 * std::max<std::size_t>(DS(), 64) + 1; ++prefix) {
+    SCOPED_TRACE("prefix of " + std::to_string(prefix) + " bytes");
+    TRef<THash> source = Class().Create();
+    source->Start();
+    source->Feed(message.data(), static_cast<std::int64_t>(prefix / 2));
+    source->Feed(message.data() + prefix / 2, static_cast<std::int64_t>(prefix - prefix / 2));
+    TRef<THash> fresh = Class().Create();
+    TRef<THash> busy = Class().Create();
+    busy->Start();
+    busy->Feed(other.data(), static_cast<std::int64_t>(other.size()));
+    fresh->AssignState(*source);
+    busy->AssignState(*source);
+    for (THash* hash : {source.get(), fresh.get(), busy.get()}) {
+      hash->Feed(message.data() + prefix, static_cast<std::int64_t>(message.size() - prefix));
+      hash->Finish();
+    }
+    EXPECT_EQ(Hex(Digest(*fresh)), Hex(Digest(*source)));
+    EXPECT_EQ(Hex(Digest(*busy)), Hex(Digest(*source)));
+    TRef<THash> finished = Class().Create();
+    finished->AssignState(*source);
+    source->Finish();
+    finished->Finish();
+    EXPECT_EQ(Hex(Digest(*finished)), Hex(Digest(*source)));
+  }
+  const THashClass& another = Class().Name == "THash_MD5" ? *HashCases().front().Class : *HashCases()[1].Class;
+  EXPECT_THROW(Class().Create()->AssignState(*another.Create()), EProtection);
+}
+
 // The coding actions follow their rules piece by piece, recomputed here
 // through Start, Feed and Finish on a second object: actEncode and actDecode
 // XOR each piece of DigestSize bytes with the digest after feeding the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hash/mac.h"
+#include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
 #include "hash_test_util.h"
@@ -148,6 +149,31 @@ TEST(MacTest, EmptyKeyChangesNothing) {
 }
 
 // The key digest is mixed into the initial chaining values.
+// A running state goes only to an object of the very same class: another
+// class, or a class derived under the same descriptor, is refused.
+TEST(HashStateTest, GoesOnlyToTheSameClass) {
+  class TProbe : public THash_MD5 {
+   public:
+    std::uint8_t Extra[8] = {};
+  };
+  TRef<THash> md5 = THash_MD5::StaticClass().Create();
+  TRef<THash> md4 = THash_MD4::StaticClass().Create();
+  TProbe probe;
+  EXPECT_THROW(probe.AssignState(*md5), EProtection);
+  EXPECT_THROW(md5->AssignState(probe), EProtection);
+  try {
+    md5->AssignState(*md4);
+    ADD_FAILURE() << "an MD4 state was given to MD5";
+  } catch (const EProtection& e) {
+    EXPECT_STREQ(e.what(), "The state of THash_MD4 cannot be given to THash_MD5.");
+  }
+  md5->Start();
+  md5->AssignState(*md5);
+  md5->Feed("abc", 3);
+  md5->Finish();
+  EXPECT_EQ(DigestHex(*md5), "900150983cd24fb0d6963f7d28e17f72");
+}
+
 TEST(MacTest, KeyDigestIsMixedIntoTheInitialState) {
   const THashClass& cls = THash_RipeMD160::StaticClass();
   auto mac = MakeRef<TMAC>("secret key");

@@ -143,6 +143,23 @@ TEST(HavalTest, FeedAndFinishBeforeTheFirstStartChooseTheirRoutine) {
 
 // Every digest size with every number of passes against mhash's HAVAL, over
 // random lengths fed in random pieces.
+// A state taken over brings its passes and their routine with it, into an
+// object started with other passes.
+TEST(HavalTest, AssignedStateKeepsItsPasses) {
+  THavalProbe five(THash_Haval128::StaticClass(), 5), three(THash_Haval128::StaticClass(), 3);
+  five.Start();
+  three.Start();
+  five.Feed("abc", 3);
+  three.AssignState(five);
+  EXPECT_EQ(three.UsedPasses(), 5);
+  const std::string rest(300, 'x');
+  for (THavalProbe* p : {&five, &three}) {
+    p->Feed(rest.data(), static_cast<std::int64_t>(rest.size()));
+    p->Finish();
+  }
+  EXPECT_EQ(testing::DigestHex(three), testing::DigestHex(five));
+}
+
 TEST(HavalTest, AgreesWithMhashForEverySizeAndPasses) {
   std::mt19937 random(1996);
   std::vector<std::uint8_t> data(5000);

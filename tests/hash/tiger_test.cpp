@@ -63,6 +63,18 @@ TEST(TigerTest, PassesStayWithinThreeToThirtyTwo) {
   EXPECT_NE(DigestHex(four), DigestHex(three));
 }
 
+// A state taken over brings its passes with it.
+TEST(TigerTest, AssignedStateKeepsItsPasses) {
+  TTigerProbe four(4), target;
+  four.Start();
+  four.Feed("abc", 3);
+  target.AssignState(four);
+  EXPECT_EQ(target.UsedPasses(), 4);
+  four.Finish();
+  target.Finish();
+  EXPECT_EQ(DigestHex(target), DigestHex(four));
+}
+
 // The marker 0x01, zeros up to byte 55 (a block of its own when 56 or more
 // bytes are left over) and the full 64-bit bit length.
 TEST(TigerTest, PaddingHasTheMarker01AndTheFullBitLength) {
