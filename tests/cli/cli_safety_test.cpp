@@ -329,8 +329,9 @@ TEST_F(CliSafetyTest, AKilledRunLeavesTheOldOrTheCompleteFileAndNothingElse) {
       EXPECT_TRUE(unchanged || now == coded) << "run " << i << ": " << now.size() << " bytes";
       // The one instant a name may be left: the complete copy, linked under
       // its hidden name and not yet renamed over the destination.
+      const std::string hidden = std::filesystem::path(target).filename().string().insert(0, 1, '.') + ".vexo-";
       for (const auto& name : Names(dir_))
-        if (name.starts_with("." + std::filesystem::path(target).filename().string() + ".vexo-")) {
+        if (name.starts_with(hidden)) {
           EXPECT_TRUE(ReadFile(dir_ / name) == coded) << "run " << i << ": a part left as " << name;
           std::filesystem::remove(dir_ / name);
         }
