@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -25,7 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QToolTip>
@@ -96,29 +99,47 @@ QString DraggedFile(const QMimeData* mime) {
   return {};
 }
 
-// The dialog's default size and columns: the details view's size, type and
-// date columns as wide as their longest entry of the folder shown (and their
-// titles), the name column and the side bar no narrower than their entries
-// need, so nothing is cut off at the default size. Sizes follow the font.
+// The dialogs' columns: size, type and date as wide as their longest entry
+// in the folder shown (or their titles), the name column as its entries
+// need, the side bar as its entries need. Where the dialog is too narrow for
+// them at its default size, it grows to fit (within the screen), so that
+// nothing is cut off; once it has been shown so, its size is the person's.
 void FitDialogColumns(QFileDialog& dialog) {
-  const QFontMetrics metrics(dialog.font());
-  const int em = metrics.height();
-  dialog.resize(em * 52, em * 30);
   auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-  auto* model = dialog.findChild<QFileSystemModel*>();
   auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
   auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-  if (view == nullptr || model == nullptr) return;
-  const auto fit = [&dialog, view, sidebar, splitter, em] {
-    for (int column = 1; column < view->model()->columnCount(); ++column) view->resizeColumnToContents(column);
-    if (sidebar != nullptr && splitter != nullptr && splitter->count() == 2) {
-      const int side = std::max(sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + em, em * 8);
-      const int total = splitter->width() > side ? splitter->width() : dialog.width();
-      splitter->setSizes({side, std::max(total - side, em * 16)});
-    }
-  };
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, fit);
-  QObject::connect(model, &QFileSystemModel::layoutChanged, &dialog, fit);
+  if (view == nullptr || view->model() == nullptr || view->model()->rowCount(view->rootIndex()) == 0) return;
+  if (dialog.layout() != nullptr) dialog.layout()->activate();
+  const int em = QFontMetrics(dialog.font()).height();
+  QHeaderView* header = view->header();
+  int columns = 0;
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    // Public in the base class: the rows' widths in this column.
+    const int width = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                               header->sectionSizeHint(column));
+    const int fitted = column == 0 ? std::max(width, em * 12) : width;
+    header->resizeSection(column, fitted);
+    columns += fitted;
+  }
+  int side = 0;
+  if (sidebar != nullptr && splitter != nullptr && splitter->count() == 2) {
+    side = std::max(sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + em / 2, em * 8);
+    splitter->setSizes({side, std::max(splitter->width() - side - splitter->handleWidth(), em * 16)});
+  }
+  if (!dialog.property("vexoFitting").toBool()) return;
+  dialog.setProperty("vexoFitting", false);
+  const int needed = columns + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() + 2;
+  int wider = needed - view->width();
+  if (sidebar != nullptr) wider = std::max(wider, side - sidebar->width());
+  if (wider <= 0) return;
+  const QScreen* screen = dialog.screen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() : dialog.width() + wider;
+  dialog.resize(std::min(dialog.width() + wider, room), dialog.height());
+  if (splitter != nullptr && splitter->count() == 2) {
+    dialog.layout()->activate();
+    splitter->setSizes({side, splitter->width() - side - splitter->handleWidth()});
+  }
 }
 
 // The dialogs' texts. A Qt dialog has no help button and, with the read-only
@@ -144,7 +165,10 @@ void SetDialogTexts(QFileDialog& dialog, const QString& title, const QString& ac
     if (text != nullptr && buddy != nullptr && text->buddy() == nullptr) text->setBuddy(buddy);
   }
   dialog.setSizeGripEnabled(true);
-  FitDialogColumns(dialog);
+  const int em = QFontMetrics(dialog.font()).height();
+  dialog.resize(em * 50, em * 28);
+  if (auto* model = dialog.findChild<QFileSystemModel*>())
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog] { FitDialogColumns(dialog); });
 }
 
 }  // namespace
@@ -403,6 +427,9 @@ void TVexoWindow::SetDialogInitialDir(TDialog dialog, const std::string& folder)
 
 void TVexoWindow::ExecuteDialog(TDialog dialog) {
   QFileDialog& fileDialog = Dialog(dialog);
+  // The first listing of this run may widen the dialog to its columns.
+  fileDialog.setProperty("vexoFitting", true);
+  QTimer::singleShot(0, &fileDialog, [&fileDialog] { FitDialogColumns(fileDialog); });
   if (fileDialog.exec() != QDialog::Accepted) return;
   (dialog == TDialog::OpenDlg ? openFileName_ : saveFileName_) = fileDialog.selectedFiles().value(0);
 }
