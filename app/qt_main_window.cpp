@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -215,6 +216,12 @@ void TVexoWindow::CreateControls() {
   actRevealKey->setObjectName(QStringLiteral("actRevealKey"));
   actRevealKey->setCheckable(true);
   actRevealKey->setToolTip(QStringLiteral("Show the passphrase"));
+  // The eye is reached with Tab too, right after the field, and toggled with Space.
+  for (auto* eye : editEncryptionKey->findChildren<QToolButton*>())
+    if (eye->defaultAction() == actRevealKey) {
+      eye->setObjectName(QStringLiteral("sbtnRevealKey"));
+      eye->setFocusPolicy(Qt::TabFocus);
+    }
   connect(actRevealKey, &QAction::toggled, this, [this](bool revealed) {
     editEncryptionKey->setEchoMode(revealed ? QLineEdit::Normal : QLineEdit::Password);
     actRevealKey->setIcon(RevealPicture(revealed, palette()));
@@ -285,7 +292,7 @@ void TVexoWindow::CreateControls() {
   // filter also turns Enter in a field or on a button into a press.
   for (QLineEdit* edit : {editInputFile, editOutputFile, editEncryptionKey, cbAlgorithm->lineEdit()})
     edit->installEventFilter(this);
-  for (QWidget* control : std::initializer_list<QWidget*>{sbtnBrowseInputFile, sbtnBrowseOutputFile, rbEncrypt,
+  for (QWidget* control : std::initializer_list<QWidget*>{cbAlgorithm, sbtnBrowseInputFile, sbtnBrowseOutputFile, rbEncrypt,
                                                           rbDecrypt, kbtnProceed, kbtnAbout, kbtnExit, kbtnCancel})
     control->installEventFilter(this);
 }
@@ -293,11 +300,12 @@ void TVexoWindow::CreateControls() {
 // Reading order, each browse button right after its field; the Cancel control
 // is in the chain only while a run shows it.
 void TVexoWindow::SetTabOrder() {
-  QWidget* const chain[] = {editInputFile,     sbtnBrowseInputFile, editOutputFile, sbtnBrowseOutputFile,
-                            editEncryptionKey, cbAlgorithm,         kbtnCancel,     rbEncrypt,
-                            rbDecrypt,         kbtnProceed,         kbtnAbout,      kbtnExit};
-  for (std::size_t i = 1; i < std::size(chain); ++i)
-    setTabOrder(chain[i - 1], chain[i]);
+  auto* eye = editEncryptionKey->findChild<QToolButton*>(QStringLiteral("sbtnRevealKey"));
+  std::vector<QWidget*> chain = {editInputFile, sbtnBrowseInputFile, editOutputFile, sbtnBrowseOutputFile,
+                                 editEncryptionKey};
+  if (eye != nullptr) chain.push_back(eye);
+  chain.insert(chain.end(), {cbAlgorithm, kbtnCancel, rbEncrypt, rbDecrypt, kbtnProceed, kbtnAbout, kbtnExit});
+  for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 // The pictures follow the palette: drawn again for a new one (a change of the

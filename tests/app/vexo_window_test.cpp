@@ -242,6 +242,91 @@ TEST_F(WindowTest, PassphraseIsMaskedWithARevealToggle) {
   EXPECT_EQ(key->echoMode(), QLineEdit::Password);
 }
 
+// Tab goes through every control in reading order, each browse button right
+// after its field, the passphrase's eye after the passphrase; Cancel shows
+// only during a run and is skipped otherwise.
+TEST_F(WindowTest, TabReachesEveryControlInReadingOrder) {
+  Type(Edit("editInputFile"), "in");
+  Type(Edit("editOutputFile"), "out");
+  Type(Edit("editEncryptionKey"), "key");
+  Type(Find<QComboBox>("cbAlgorithm")->lineEdit(), "Blowfish");  // Proceed takes the focus once enabled
+  Edit("editInputFile")->setFocus();
+  QStringList order;
+  for (int i = 0; i < 13; ++i) {
+    QWidget* focus = window.focusWidget();
+    // The combo box's edit stands for the box.
+    if (focus != nullptr && focus->parentWidget() == Find<QComboBox>("cbAlgorithm")) focus = focus->parentWidget();
+    order << (focus != nullptr ? focus->objectName() : QStringLiteral("(none)"));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, QStringList({"editInputFile", "sbtnBrowseInputFile", "editOutputFile", "sbtnBrowseOutputFile",
+                                "editEncryptionKey", "sbtnRevealKey", "cbAlgorithm", "rbEncrypt", "kbtnProceed",
+                                "kbtnAbout", "kbtnExit", "editInputFile", "sbtnBrowseInputFile"}))
+      << order.join(' ').toStdString();
+}
+
+// Each label's mnemonic moves to its field; no two controls share a letter,
+// and none takes those of Proceed, About and Exit.
+TEST_F(WindowTest, LabelMnemonicsMoveToTheirFields) {
+  const std::pair<const char*, const char*> labels[] = {
+      {"lblInputFile", "editInputFile"}, {"lblOutputFile", "editOutputFile"},
+      {"lblEncryptionKey", "editEncryptionKey"}, {"Label1", "cbAlgorithm"}};
+  QString letters;
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QString text = button->text();
+    if (const auto at = text.indexOf('&'); at >= 0) letters += text.at(at + 1).toLower();
+  }
+  for (const auto& [label, field] : labels) {
+    SCOPED_TRACE(label);
+    auto* text = Find<QLabel>(label);
+    EXPECT_EQ(text->buddy(), Find<QWidget>(field));
+    const auto at = text->text().indexOf('&');
+    ASSERT_GE(at, 0);
+    const QChar letter = text->text().at(at + 1).toLower();
+    EXPECT_FALSE(letters.contains(letter)) << "clash on " << QString(letter).toStdString();
+    letters += letter;
+    Find<QPushButton>("kbtnExit")->setFocus();
+    QTest::keyClick(&window, letter.toLatin1(), Qt::AltModifier);
+    QWidget* focus = window.focusWidget();
+    EXPECT_TRUE(focus == Find<QWidget>(field) || focus->parentWidget() == Find<QWidget>(field))
+        << focus->objectName().toStdString();
+  }
+  for (const char* letter : {"p", "a", "e"}) EXPECT_TRUE(letters.contains(letter));
+}
+
+// Enter in a field starts Proceed once it is enabled, and does nothing
+// before; on a button it presses that button.
+TEST_F(WindowTest, EnterInAnyFieldProceeds) {
+  const std::string plain = dir / "plain.bin";
+  WriteFile(plain, Pattern(5000));
+  QTest::keyClick(Edit("editInputFile"), Qt::Key_Return);
+  EXPECT_EQ(Label("lblStatus"), "Status: Waiting...");
+  Fill(plain, dir / "coded.bin", "key", "Blowfish");
+  // Each field as its mnemonic or Tab leaves the focus there (the combo box
+  // takes it itself, its edit gets the keys).
+  for (const char* field : {"editInputFile", "editOutputFile", "editEncryptionKey", "cbAlgorithm", "rbDecrypt"}) {
+    SCOPED_TRACE(field);
+    Find<QWidget>(field)->setFocus(Qt::ShortcutFocusReason);
+    TBoxReader box;
+    QTest::keyClick(window.focusWidget(), Qt::Key_Enter);
+    ASSERT_TRUE(box.done);
+    EXPECT_TRUE(box.seen.text.endsWith("done.")) << box.seen.text.toStdString();
+  }
+  EXPECT_EQ(ReadFile(dir / "coded.bin").size(), 5000u);
+
+  // On the browse button, Enter (as Space) opens its dialog; on About, the box.
+  for (const auto key : {Qt::Key_Return, Qt::Key_Space}) {
+    TWhenModal<QFileDialog> dialog([](QFileDialog* shown) { shown->reject(); });
+    auto* browse = Find<QToolButton>("sbtnBrowseOutputFile");
+    browse->setFocus();
+    QTest::keyClick(browse, key);
+    EXPECT_TRUE(dialog.done);
+  }
+  Find<QPushButton>("kbtnAbout")->setFocus();
+  QTest::keyClick(Find<QPushButton>("kbtnAbout"), Qt::Key_Return);
+  EXPECT_TRUE(about.isVisible());
+}
+
 TEST_F(WindowTest, DialogsCarryTheirTitlesFiltersAndButtonTexts) {
   struct Settings {
     TDialog dialog;
