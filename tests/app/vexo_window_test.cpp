@@ -17,12 +17,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 #include "app/about_box.h"
 #include "app/look.h"
@@ -369,6 +375,62 @@ TEST_F(WindowTest, DialogsCarryTheirTitlesFiltersAndButtonTexts) {
   }
   EXPECT_EQ(window.Dialog(TDialog::OpenDlg).fileMode(), QFileDialog::ExistingFile);
   EXPECT_TRUE(window.Dialog(TDialog::SaveDlg).testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+// At the dialogs' default size no column and no side-bar entry is cut off:
+// sizes, kinds and dates of the folder shown fit whole.
+TEST_F(WindowTest, DialogColumnsFitAtTheDefaultSize) {
+  WriteFile(dir / "report.pdf", Pattern(31949));
+  WriteFile(dir / "a file with a rather long name of its own.tar", Pattern(3 * 1024 * 1024 + 5));
+  std::filesystem::create_directory(dir / "Documents");
+  for (const TDialog which : {TDialog::OpenDlg, TDialog::SaveDlg}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    bool checked = false;
+    TWhenModal<QFileDialog> dialog([&](QFileDialog* shown) {
+      auto* model = shown->findChild<QFileSystemModel*>();
+      auto* view = shown->findChild<QTreeView*>("treeView");
+      auto* sidebar = shown->findChild<QAbstractItemView*>("sidebar");
+      ASSERT_TRUE(model && view && sidebar);
+      // Listed, and the columns fitted to the listing.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }));
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->header()->sectionSize(1) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(1);
+      }));
+      QTest::qWait(0);
+      int total = 0;
+      for (int column = 0; column < view->header()->count(); ++column) {
+        if (view->header()->isSectionHidden(column)) continue;
+        const int needs = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                                   view->header()->sectionSizeHint(column));
+        EXPECT_GE(view->header()->sectionSize(column), needs) << "column " << column;
+        total += view->header()->sectionSize(column);
+      }
+      EXPECT_LE(total, view->viewport()->width()) << "the columns fit the view";
+      EXPECT_GE(sidebar->viewport()->width(), sidebar->sizeHintForColumn(0)) << "the side bar's entries fit";
+      checked = true;
+      shown->reject();
+    });
+    window.SetDialogFileName(which, "");
+    window.SetDialogInitialDir(which, dir.path().string());
+    window.ExecuteDialog(which);
+    EXPECT_TRUE(dialog.done);
+    EXPECT_TRUE(checked);
+  }
+}
+
+// The test of the user's right to write in the program's folder, the one
+// that decides where the dialogs start.
+TEST_F(WindowTest, ProgramFolderWritableIsTheUsersRight) {
+  EXPECT_TRUE(window.FolderWritable(QCoreApplication::applicationDirPath().toStdString()));
+  EXPECT_TRUE(window.FolderWritable(dir.path().string()));
+  EXPECT_FALSE(window.FolderWritable((dir / "missing")));
+  EXPECT_FALSE(window.FolderWritable(""));
+  std::filesystem::create_directory(dir / "read-only");
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // Root may write in any folder, and so the program's folder is its to use.
+  EXPECT_EQ(window.FolderWritable(dir / "read-only"), ::geteuid() == 0);
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_all);
+  EXPECT_EQ(window.HomeFolder(), QDir::homePath().toStdString());
 }
 
 TEST_F(WindowTest, BrowseButtonsFillTheEditsAndRefuseAnExistingOutput) {
@@ -785,6 +847,61 @@ TEST_F(WindowTest, ScreenshotsOfBothWindows) {
   EXPECT_TRUE(white);
   EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() - 8), QColor(Qt::black));
   ASSERT_TRUE(box.save(QStringLiteral(VEXO_SCREENSHOT_DIR "/vexo_about_box.png")));
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  const QColor window(0x2D, 0x2D, 0x2D), base(0x1E, 0x1E, 0x1E), text(0xE8, 0xE8, 0xE8);
+  for (const auto& [role, colour] :
+       {std::pair{QPalette::Window, window}, std::pair{QPalette::WindowText, text}, std::pair{QPalette::Base, base},
+        std::pair{QPalette::Text, text}, std::pair{QPalette::Button, window}, std::pair{QPalette::ButtonText, text}})
+    dark.setColor(role, colour);
+  return dark;
+}
+
+// The strongest contrast of any pixel of Image, laid over Ground, against it.
+double BestContrast(const QImage& image, const QColor& ground) {
+  double best = 1;
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) {
+      const QColor c = pixels.pixelColor(x, y);
+      const double a = c.alphaF();
+      const QColor over(qRound(c.red() * a + ground.red() * (1 - a)), qRound(c.green() * a + ground.green() * (1 - a)),
+                        qRound(c.blue() * a + ground.blue() * (1 - a)));
+      best = std::max(best, ContrastRatio(over, ground));
+    }
+  return best;
+}
+
+// In a light and in a dark palette, the pictures and the radio buttons'
+// circles stand out from what they are drawn on (3:1, as guidelines ask of
+// the parts of controls); the pictures follow a change of palette.
+TEST_F(WindowTest, PicturesAndRadioCirclesShowInLightAndDarkPalettes) {
+  const QPalette light = QApplication::style()->standardPalette();
+  for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", DarkPalette()}}) {
+    SCOPED_TRACE(name);
+    window.setPalette(palette);
+    const QColor ground = palette.color(QPalette::Window), base = palette.color(QPalette::Base);
+    auto* eye = window.findChild<QAction*>("actRevealKey");
+    ASSERT_NE(eye, nullptr);
+    for (const bool revealed : {false, true}) {
+      eye->setChecked(revealed);
+      EXPECT_GE(BestContrast(eye->icon().pixmap(16, 16).toImage(), base), 3.0) << "the eye, revealed " << revealed;
+    }
+    eye->setChecked(false);
+    for (const char* button : {"sbtnBrowseInputFile", "sbtnBrowseOutputFile"})
+      EXPECT_GE(BestContrast(Find<QToolButton>(button)->icon().pixmap(16, 16).toImage(), ground), 3.0) << button;
+    for (const char* radio : {"rbEncrypt", "rbDecrypt"}) {
+      auto* button = Find<QRadioButton>(radio);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const QRect circle = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+      const QImage shot = button->grab(circle).toImage();
+      // The circle's outline, not the mark: the unchecked button counts too.
+      EXPECT_GE(BestContrast(shot, ground), 3.0) << radio;
+    }
+  }
 }
 
 // The icon is the built-in SVG, drawn by Qt's SVG plugin: a green padlock on a
