@@ -589,8 +589,13 @@ bool TVexoWindow::DropFile(const QDropEvent& event, QLineEdit* target) {
 
 bool TVexoWindow::eventFilter(QObject* watched, QEvent* event) {
   if (running_) {
+    // Of what passes, only Enter on Cancel is this filter's to handle.
     if (!PassesDuringRun(watched, event)) return true;
-    if (watched != kbtnCancel) return QWidget::eventFilter(watched, event);
+    if (watched == kbtnCancel && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) return EnterPressed(watched);
+    }
+    return QWidget::eventFilter(watched, event);
   }
   switch (event->type()) {
     case QEvent::KeyPress: {
