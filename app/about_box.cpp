@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,8 +39,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
   // Not a main window: the program ends when the main window closes.
   setAttribute(Qt::WA_QuitOnClose, false);
   setModal(false);
+  // The main window shows it centred over itself.
   setFixedSize(OuterWidth, OuterHeight);
-  move(259, 103);
   setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);
@@ -53,7 +54,10 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
   lblAbout = PlaceLabel(this, "lblAbout", 9, 40, 85, 13, QStringLiteral("\u00A9 Vexo authors"), small, Qt::white);
   QFont link = small;
   link.setUnderline(true);
-  lblContact = PlaceLabel(this, "lblContact", 8, 56, 115, 13, ContactAddress, link, QColor(0x00, 0x00, 0xFF));
+  // The link colour of the desktop's palette, lightened where it would be
+  // hard to read on the black ground.
+  lblContact = PlaceLabel(this, "lblContact", 8, 56, 115, 13, ContactAddress, link,
+                          ReadableOn(QGuiApplication::palette().color(QPalette::Link), Qt::black));
   lblContact->setCursor(Qt::PointingHandCursor);
   lblContact->setToolTip(QStringLiteral("mailto:") + ContactAddress);
   lblContact->installEventFilter(this);

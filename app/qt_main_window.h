@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
+#include <memory>
 
 #include "app/unit_vexo.h"
 
@@ -39,7 +41,8 @@ class TVexoWindow : public QWidget, public IVexoView {
 
   std::string Text(TControl control) const override;
   void SetText(TControl control, const std::string& text) override;
-  void SetEnabled(TControl button, bool enabled) override;
+  void SetEnabled(TControl control, bool enabled) override;
+  void SetVisible(TControl control, bool visible) override;
   bool Checked(TControl radio) const override;
   void ShowMessage(const std::string& text, TMsgKind kind, const std::string& details = {}) override;
   void SetDialogFileName(TDialog dialog, const std::string& name) override;
@@ -48,15 +51,22 @@ class TVexoWindow : public QWidget, public IVexoView {
   std::string DialogFileName(TDialog dialog) const override;
   TCursor Cursor() const override;
   void SetCursor(TCursor cursor) override;
-  void ShowProgress(std::int64_t current, std::int64_t maximal) override;
+  void SetRunning(bool running) override;
+  void ProcessEvents() override;
+  void ShowProgress(std::int64_t current, std::int64_t maximal, const std::string& words) override;
   void HideProgress() override;
   void ShowAbout() override;
   void Terminate() override;
+  void CloseWindow() override;
   bool FileExists(const std::string& name) const override;
   std::string ProgramFolder() const override;
+  bool FolderWritable(const std::string& folder) const override;
+  std::string HomeFolder() const override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -64,6 +74,13 @@ class TVexoWindow : public QWidget, public IVexoView {
   void CreateControls();
   void CreateDialogs();
   void ConnectHandlers();
+  void SetTabOrder();
+  void DrawPictures();
+  // During a run: whether Event, bound for Watched, may pass (it is no user
+  // input, or it asks the run to stop).
+  bool PassesDuringRun(QObject* watched, QEvent* event);
+  // Enter in a field starts Proceed; on a button it presses the button.
+  bool EnterPressed(QObject* watched);
   // Runs a handler; an error escaping it goes to the program's error box.
   void Run(void (TfrmVexo::*handler)());
   void ShowUnhandled(const std::exception& error);
@@ -92,11 +109,14 @@ class TVexoWindow : public QWidget, public IVexoView {
   QPushButton* kbtnProceed = nullptr;
   QPushButton* kbtnAbout = nullptr;
   QPushButton* kbtnExit = nullptr;
+  QPushButton* kbtnCancel = nullptr;
   QFileDialog* OpenDlg = nullptr;
   QFileDialog* SaveDlg = nullptr;
   QString openFileName_;
   QString saveFileName_;
   QWidget* about_ = nullptr;
+  bool running_ = false;
+  QPointer<QWidget> focusBeforeRun_;
   std::unique_ptr<TfrmVexo> form_;
 };
 

@@ -1,9 +1,12 @@
 #include "app/unit_vexo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <filesystem>
 
 #include "managers/cipher_manager.h"
+#include "protection/cancel.h"
 
 namespace vexo {
 
@@ -69,22 +72,37 @@ void TfrmVexo::cbAlgorithmChange() {
   }
 }
 
-// Clears the dialog's file name, starts it in the program's folder and runs
-// it; the name stays empty when the dialog is cancelled.
-void TfrmVexo::ChooseFile(TDialog dialog) {
+// The program's folder where the user may write in it (a program run from its
+// build or from a portable folder keeps its files beside it). An installed
+// program's folder holds no files of the user's: there the dialog starts
+// where the file named in Field is, else in the home folder.
+std::string TfrmVexo::StartFolder(TControl field) const {
+  std::string program = view_.ProgramFolder();
+  if (view_.FolderWritable(program)) return program;
+  if (const std::string named = view_.Text(field); !named.empty()) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(named, error).parent_path();
+    if (!error && std::filesystem::is_directory(folder, error)) return folder.string();
+  }
+  return view_.HomeFolder();
+}
+
+// Clears the dialog's file name, sets its start folder and runs it; the name
+// stays empty when the dialog is cancelled.
+void TfrmVexo::ChooseFile(TDialog dialog, TControl field) {
   view_.SetDialogFileName(dialog, "");
-  view_.SetDialogInitialDir(dialog, view_.ProgramFolder());
+  view_.SetDialogInitialDir(dialog, StartFolder(field));
   view_.ExecuteDialog(dialog);
 }
 
 void TfrmVexo::sbtnBrowseInputFileClick() {
-  ChooseFile(TDialog::OpenDlg);
+  ChooseFile(TDialog::OpenDlg, TControl::editInputFile);
   const std::string name = view_.DialogFileName(TDialog::OpenDlg);
   if (!name.empty()) view_.SetText(TControl::editInputFile, name);
 }
 
 void TfrmVexo::sbtnBrowseOutputFileClick() {
-  ChooseFile(TDialog::SaveDlg);
+  ChooseFile(TDialog::SaveDlg, TControl::editOutputFile);
   const std::string name = view_.DialogFileName(TDialog::SaveDlg);
   if (name.empty()) return;
   if (view_.FileExists(name))
@@ -95,6 +113,7 @@ void TfrmVexo::sbtnBrowseOutputFileClick() {
 
 void TfrmVexo::kbtnProceedClick() {
   using enum TControl;
+  if (running_) return;  // a run never starts within another
   TCursor saved = TCursor::crDefault;
   try {
     saved = view_.Cursor();
@@ -109,53 +128,123 @@ void TfrmVexo::kbtnProceedClick() {
       CodeFiles(&TCipherManager::DecodeFile);
       view_.ShowMessage(std::string(DecryptionDone), TMsgKind::mtWarning);
     }
+  } catch (const ECancelled& stop) {
+    ReportCancelled(stop, stop.OutputUnchanged);
   } catch (const std::exception& error) {
     ReportUnexpected(error);
   }
   view_.SetCursor(saved);
   SetText(lblStatus, StatusWaiting);
+  if (closeRequested_) view_.CloseWindow();
 }
 
-// Codes the input file into the output file; the progress display lasts as
-// long as the run, whatever its outcome. The progress display repaints the
-// window during the run, so the buttons that would start another run, open
-// the about box or end the program show that they cannot be used meanwhile.
+// A stop that left the output as it was needs no box when the window is
+// closing: that is what the person asked for. A stop after part of the
+// output was written in place is always reported, with how far it got.
+void TfrmVexo::ReportCancelled(const std::exception& stop, bool outputUnchanged) {
+  SetText(TControl::lblStatus, StatusCancelled);
+  if (outputUnchanged) {
+    if (!closeRequested_) view_.ShowMessage(std::string(CancelledUnchanged), TMsgKind::mtWarning);
+  } else {
+    view_.ShowMessage(std::string(CancelledPartly), TMsgKind::mtError, stop.what());
+  }
+}
+
+// Codes the input file into the output file. The run is synchronous, on the
+// one thread that serves the windows too, as everything else in the
+// program: the cipher manager, the framework's progress slot and the
+// windows are used from that thread alone, and a failure surfaces where the
+// run was started. To stay responsive to a stop request, the progress
+// reports hand the windows their pending events now and then; meanwhile
+// the windows take no input but that request, and the controls that would
+// change the run or start another show that they cannot be used. The
+// framework honours the request at its next chunk. The cancellation flag is
+// process-wide: a request left over from an earlier run must not stop this
+// one, and this run's must not outlive it.
 void TfrmVexo::CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&)) {
+  ClearCancel();
   progressShown_ = false;
-  SetRunButtonsEnabled(false);
+  runStart_ = lastEvents_ = Clock();
+  SetRunning(true);
   try {
     (cm.*code)(view_.Text(TControl::editInputFile), view_.Text(TControl::editOutputFile));
   } catch (...) {
-    view_.HideProgress();
-    SetRunButtonsEnabled(true);
+    SetRunning(false);
     throw;
   }
-  view_.HideProgress();
-  SetRunButtonsEnabled(true);
+  SetRunning(false);
 }
 
-void TfrmVexo::SetRunButtonsEnabled(bool enabled) {
-  view_.SetEnabled(TControl::kbtnAbout, enabled);
-  view_.SetEnabled(TControl::kbtnExit, enabled);
-  if (enabled)
+void TfrmVexo::SetRunning(bool running) {
+  using enum TControl;
+  running_ = running;
+  if (running) {
+    // The view notes where the focus is before the controls give it up;
+    // Cancel is shown first, so the focus can move to it.
+    view_.SetRunning(true);
+    view_.SetVisible(kbtnCancel, true);
+    view_.SetEnabled(kbtnCancel, true);
+  } else {
+    view_.HideProgress();
+    ClearCancel();
+  }
+  for (TControl control : {editInputFile, sbtnBrowseInputFile, editOutputFile, sbtnBrowseOutputFile,
+                           editEncryptionKey, cbAlgorithm, rbEncrypt, rbDecrypt, kbtnAbout, kbtnExit})
+    view_.SetEnabled(control, !running);
+  if (running) {
+    view_.SetEnabled(kbtnProceed, false);
+  } else {
     ApplyProceedRule();
-  else
-    view_.SetEnabled(TControl::kbtnProceed, false);
+    view_.SetEnabled(kbtnCancel, false);
+    view_.SetVisible(kbtnCancel, false);
+    view_.SetRunning(false);
+  }
 }
 
 void TfrmVexo::cmProgress(TObject*, std::int64_t current, std::int64_t maximal) {
+  const auto now = Clock();
   // The closing (0, 0) report carries nothing to show; the display goes with
   // the run. A negative maximum: the input's size is not known.
-  if (maximal == 0) return;
-  const auto now = Clock();
-  if (progressShown_ && now - lastProgress_ < ProgressInterval) return;
-  progressShown_ = true;
-  lastProgress_ = now;
-  view_.ShowProgress(current, maximal);
+  if (maximal != 0 && (!progressShown_ || now - lastProgress_ >= ProgressInterval)) {
+    progressShown_ = true;
+    lastProgress_ = now;
+    view_.ShowProgress(current, maximal, ProgressWords(current, maximal, now - runStart_));
+  }
+  if (now - lastEvents_ >= ResponseInterval) {
+    lastEvents_ = now;
+    view_.ProcessEvents();
+  }
+}
+
+std::string TfrmVexo::ProgressWords(std::int64_t current, std::int64_t maximal, std::chrono::nanoseconds elapsed) {
+  using namespace std::chrono;
+  if (maximal <= 0 || current <= 0 || elapsed < WordsAfter) return {};
+  current = std::min(current, maximal);
+  const auto percent = current * 100 / maximal;
+  // The rest at the rate so far, to the next whole second.
+  const auto rest = static_cast<long double>(maximal - current) / static_cast<long double>(current);
+  const auto left = static_cast<std::int64_t>(std::ceil(rest * duration<long double>(elapsed).count()));
+  std::string words = std::to_string(percent) + "%";
+  if (left <= 0) return words;
+  if (left < 60) return words + ", " + std::to_string(left) + " s left";
+  const std::int64_t minutes = (left + 59) / 60;
+  if (minutes < 60) return words + ", " + std::to_string(minutes) + " min left";
+  return words + ", " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min left";
 }
 
 void TfrmVexo::kbtnAboutClick() { view_.ShowAbout(); }
 
 void TfrmVexo::kbtnExitClick() { view_.Terminate(); }
+
+void TfrmVexo::kbtnCancelClick() {
+  if (running_) RequestCancel(StopRequest);
+}
+
+bool TfrmVexo::FormCloseQuery() {
+  if (!running_) return true;
+  closeRequested_ = true;
+  RequestCancel(StopRequest);
+  return false;
+}
 
 }  // namespace vexo

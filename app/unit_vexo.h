@@ -28,11 +28,14 @@ enum class TControl : std::uint8_t {
   cbAlgorithm,
   lblStatus,
   lblDesc,
+  sbtnBrowseInputFile,
+  sbtnBrowseOutputFile,
   kbtnProceed,
   kbtnAbout,
   kbtnExit,
   rbEncrypt,
   rbDecrypt,
+  kbtnCancel,  // shown in the status row only while a run is on
 };
 
 enum class TDialog : std::uint8_t { OpenDlg, SaveDlg };
@@ -51,7 +54,8 @@ class IVexoView {
   // text runs its change handler, as a user's change would.
   virtual std::string Text(TControl control) const = 0;
   virtual void SetText(TControl control, const std::string& text) = 0;
-  virtual void SetEnabled(TControl button, bool enabled) = 0;
+  virtual void SetEnabled(TControl control, bool enabled) = 0;
+  virtual void SetVisible(TControl control, bool visible) = 0;
   virtual bool Checked(TControl radio) const = 0;
 
   // A modal box with one "OK" button. Details, when given, are offered on
@@ -69,16 +73,27 @@ class IVexoView {
   virtual TCursor Cursor() const = 0;
   virtual void SetCursor(TCursor cursor) = 0;
 
-  // Shows how far a coding run is and repaints the windows, user input still
-  // excluded; HideProgress takes the display away again.
-  virtual void ShowProgress(std::int64_t current, std::int64_t maximal) = 0;
+  // While a run is on, the program's windows take no input but a request to
+  // stop it: the Cancel control, Esc, and closing the main window, which
+  // reach kbtnCancelClick and FormCloseQuery.
+  virtual void SetRunning(bool running) = 0;
+  // Handles what is pending for the windows (painting, stop requests) and
+  // returns; called during a run, from the progress reports.
+  virtual void ProcessEvents() = 0;
+  // Shows how far a coding run is, with Words (percentage and time left)
+  // when there are any; HideProgress takes the display away again.
+  virtual void ShowProgress(std::int64_t current, std::int64_t maximal, const std::string& words) = 0;
   virtual void HideProgress() = 0;
 
   virtual void ShowAbout() = 0;  // modeless; brought to the front when shown
   virtual void Terminate() = 0;  // ends the application
+  virtual void CloseWindow() = 0;  // closes the main window, which ends the application
 
   virtual bool FileExists(const std::string& name) const = 0;
   virtual std::string ProgramFolder() const = 0;
+  // Whether the user may create files in Folder.
+  virtual bool FolderWritable(const std::string& folder) const = 0;
+  virtual std::string HomeFolder() const = 0;
 };
 
 // The window's form: it owns the cipher manager `cm` and holds the handlers.
@@ -95,9 +110,21 @@ class TfrmVexo : public TComponent {
   static constexpr std::string_view EncryptionDone = "Encryption done.";
   static constexpr std::string_view DecryptionDone = "Decryption done.";
   static constexpr std::string_view UnexpectedError = "Unexpected error!";
+  static constexpr std::string_view StatusCancelled = "Status: Cancelled.";
+  static constexpr std::string_view CancelledUnchanged = "Cancelled. The output file was left unchanged.";
+  static constexpr std::string_view CancelledPartly = "Cancelled. The output file holds only the part coded before the stop.";
 
-  // Progress is shown at most this often during a coding run.
+  // During a coding run, progress is shown at most every ProgressInterval,
+  // and the windows handle their events at most every ResponseInterval:
+  // often enough that a stop request or a repaint never waits noticeably, rarely
+  // enough that the coding hardly pays for it. Runs longer than WordsAfter
+  // show their percentage and the time left in words.
   static constexpr std::chrono::milliseconds ProgressInterval{250};
+  static constexpr std::chrono::milliseconds ResponseInterval{20};
+  static constexpr std::chrono::milliseconds WordsAfter{1000};
+  // What the window's stop requests carry to the framework's cancellation
+  // (a signal number there; no signal here).
+  static constexpr int StopRequest = -1;
 
   explicit TfrmVexo(IVexoView& view);
   ~TfrmVexo() override;
@@ -117,20 +144,37 @@ class TfrmVexo : public TComponent {
   void kbtnProceedClick();
   void kbtnAboutClick();
   void kbtnExitClick();
+  // Asks a coding run to stop at its next chunk; nothing when none is on.
+  void kbtnCancelClick();
+  // The main window is asked to close: false during a run, which is then
+  // asked to stop and the window closed once it has.
+  bool FormCloseQuery();
   // The cipher manager's progress reports during Proceed.
   void cmProgress(TObject* sender, std::int64_t current, std::int64_t maximal);
 
+  bool Running() const noexcept { return running_; }
+
+  // "42%, 12 s left" for Current of Maximal bytes coded in Elapsed; empty
+  // where nothing can be said yet.
+  static std::string ProgressWords(std::int64_t current, std::int64_t maximal, std::chrono::nanoseconds elapsed);
+
  private:
   void ApplyProceedRule();
-  void SetRunButtonsEnabled(bool enabled);
+  void SetRunning(bool running);
   void SetText(TControl control, std::string_view text);
   void ReportUnexpected(const std::exception& error);
-  void ChooseFile(TDialog dialog);
+  void ReportCancelled(const std::exception& stop, bool outputUnchanged);
+  std::string StartFolder(TControl field) const;
+  void ChooseFile(TDialog dialog, TControl field);
   void CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&));
 
   IVexoView& view_;
+  std::chrono::steady_clock::time_point runStart_{};
   std::chrono::steady_clock::time_point lastProgress_{};
+  std::chrono::steady_clock::time_point lastEvents_{};
   bool progressShown_ = false;
+  bool running_ = false;
+  bool closeRequested_ = false;
 };
 
 }  // namespace vexo

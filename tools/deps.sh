@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcrypto++-dev libbotan-2-dev libmhash-dev librhash-dev zlib1g-dev
   nettle-dev libgcrypt20-dev libtomcrypt-dev rhash bc
-  qt6-base-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool xclip
+  qt6-base-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool xclip openbox
   dpkg-dev file groff-base man-db desktop-file-utils
 )
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ciphers/registrations.h"
 #include "ciphers/tea.h"
 #include "managers/cipher_manager.h"
+#include "protection/cancel.h"
 #include "support/temp_dir.h"
 
 namespace vexo {
@@ -44,8 +46,19 @@ class TFakeView : public IVexoView {
   std::map<TDialog, std::string> fileNames, initialDirs, namesAtExecute;
   TCursor cursor = TCursor::crDefault;
   std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+  std::vector<std::string> words;  // beside each progress report shown
   bool progressShown = false;
-  std::vector<TControl> enabledDuringRun;  // buttons seen enabled while the progress was shown
+  std::vector<TControl> enabledDuringRun;  // controls seen enabled while the progress was shown
+  std::map<TControl, bool> visible;
+  bool running = false;
+  bool runningWithMessage = false;  // whether a box came up while the view was running
+  int eventsProcessed = 0;
+  // What the "person" does when the windows handle their events during a run.
+  std::function<void()> duringRun;
+  bool closed = false;
+  std::string programFolder = "/opt/vexo";
+  bool programFolderWritable = true;
+  std::string homeFolder = "/home/person";
 
   // Types into a control as a user would.
   void Type(TControl control, const std::string& text) { SetText(control, text); }
@@ -64,10 +77,12 @@ class TFakeView : public IVexoView {
       default: break;
     }
   }
-  void SetEnabled(TControl button, bool on) override { enabled[button] = on; }
+  void SetEnabled(TControl control, bool on) override { enabled[control] = on; }
+  void SetVisible(TControl control, bool on) override { visible[control] = on; }
   bool Checked(TControl radio) const override { return (radio == TControl::rbEncrypt) == encrypt; }
   void ShowMessage(const std::string& text, TMsgKind kind, const std::string& details) override {
     messages.push_back({text, kind, details, cursor, progressShown});
+    runningWithMessage = runningWithMessage || running;
   }
   void SetDialogFileName(TDialog dialog, const std::string& name) override { fileNames[dialog] = name; }
   void SetDialogInitialDir(TDialog dialog, const std::string& folder) override { initialDirs[dialog] = folder; }
@@ -78,17 +93,28 @@ class TFakeView : public IVexoView {
   std::string DialogFileName(TDialog dialog) const override { return fileNames.at(dialog); }
   TCursor Cursor() const override { return cursor; }
   void SetCursor(TCursor c) override { cursor = c; }
-  void ShowProgress(std::int64_t current, std::int64_t maximal) override {
+  void SetRunning(bool on) override { running = on; }
+  void ProcessEvents() override {
+    ++eventsProcessed;
+    if (duringRun) duringRun();
+  }
+  void ShowProgress(std::int64_t current, std::int64_t maximal, const std::string& shownWords) override {
     progress.emplace_back(current, maximal);
-    for (TControl button : {TControl::kbtnProceed, TControl::kbtnAbout, TControl::kbtnExit})
-      if (enabled[button]) enabledDuringRun.push_back(button);
+    words.push_back(shownWords);
+    for (auto [control, on] : enabled)
+      if (on) enabledDuringRun.push_back(control);
     progressShown = true;
   }
   void HideProgress() override { progressShown = false; }
   void ShowAbout() override {}
   void Terminate() override {}
+  void CloseWindow() override { closed = true; }
   bool FileExists(const std::string& name) const override { return std::filesystem::is_regular_file(name); }
-  std::string ProgramFolder() const override { return "/opt/vexo"; }
+  std::string ProgramFolder() const override { return programFolder; }
+  bool FolderWritable(const std::string& folder) const override {
+    return folder == programFolder ? programFolderWritable : true;
+  }
+  std::string HomeFolder() const override { return homeFolder; }
 };
 
 class FormTest : public ::testing::Test {
@@ -99,6 +125,7 @@ class FormTest : public ::testing::Test {
   }
 
   bool ProceedEnabled() const { return view.enabled.at(TControl::kbtnProceed); }
+  TCipherManager& cm() { return form.cm; }
   std::string Desc() const { return view.Text(TControl::lblDesc); }
   const TMessage& LastMessage() const { return view.messages.back(); }
 
@@ -230,6 +257,48 @@ TEST_F(FormTest, BrowsingStartsInTheProgramFolderWithAClearedName) {
   EXPECT_TRUE(view.messages.empty());
 }
 
+// A program folder the user may write in (a build, a portable folder) is
+// where both dialogs start; an installed program's is not: there each starts
+// in the folder of the file its field names, else in the home folder.
+TEST_F(FormTest, DialogsStartInTheProgramFolderOnlyWhereTheUserMayWrite) {
+  std::filesystem::create_directory(dir / "files");
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    bool writable;
+    std::string field, folder;
+  };
+  const Case cases[] = {
+      {true, dir / "files/report.pdf", "/opt/vexo"},
+      {true, "", "/opt/vexo"},
+      {false, dir / "files/report.pdf", dir / "files"},
+      {false, dir / "files/not yet there.pdf", dir / "files"},
+      {false, dir / "files", dir.path().string()},
+      {false, dir / "missing/report.pdf", "/home/person"},
+      {false, "", "/home/person"},
+      {false, "report.pdf", cwd},
+  };
+  view.dialogChoice.reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.writable ? "writable " : "read-only ") << '"' << c.field << '"');
+    view.programFolderWritable = c.writable;
+    view.Type(TControl::editInputFile, c.field);
+    view.Type(TControl::editOutputFile, c.field);
+    view.initialDirs.clear();
+    form.sbtnBrowseInputFileClick();
+    form.sbtnBrowseOutputFileClick();
+    EXPECT_EQ(view.initialDirs[TDialog::OpenDlg], c.folder);
+    EXPECT_EQ(view.initialDirs[TDialog::SaveDlg], c.folder);
+  }
+  // Each dialog goes by its own field.
+  view.programFolderWritable = false;
+  view.Type(TControl::editInputFile, dir / "files/in.bin");
+  view.Type(TControl::editOutputFile, "");
+  form.sbtnBrowseInputFileClick();
+  form.sbtnBrowseOutputFileClick();
+  EXPECT_EQ(view.initialDirs[TDialog::OpenDlg], dir / "files");
+  EXPECT_EQ(view.initialDirs[TDialog::SaveDlg], "/home/person");
+}
+
 TEST_F(FormTest, SaveDialogRefusesAnExistingFile) {
   const std::string existing = dir / "existing";
   WriteFile(existing, {1, 2, 3});
@@ -314,20 +383,203 @@ TEST_F(FormTest, ProgressIsShownWhileCodingAndPacedByTheClock) {
   EXPECT_FALSE(view.progressShown);
 }
 
-TEST_F(FormTest, ProceedAboutAndExitAreDisabledWhileARunIsInProgress) {
+// Every control that takes input is disabled while a run is on, but the one
+// that stops it, which is shown only then; afterwards all is as before.
+TEST_F(FormTest, OnlyCancelTakesInputWhileARunIsInProgress) {
   const std::string plain = dir / "plain";
   WriteFile(plain, Pattern(5 * 4096));
-  view.enabled[TControl::kbtnAbout] = view.enabled[TControl::kbtnExit] = true;
+  auto now = std::chrono::steady_clock::time_point{};
+  form.Clock = [&now] { return now += std::chrono::milliseconds(30); };
+  bool runningDuringEvents = false, cancelShown = false;
+  view.duringRun = [&] {
+    runningDuringEvents = view.running && form.Running();
+    cancelShown = view.visible[TControl::kbtnCancel];
+  };
   for (const std::string& input : {plain, dir / "missing"}) {
     SCOPED_TRACE(input);
     Fill(input, dir / "coded", "key", "Blowfish");
     form.kbtnProceedClick();
-    EXPECT_TRUE(view.enabledDuringRun.empty());
+    for (TControl control : view.enabledDuringRun) EXPECT_EQ(control, TControl::kbtnCancel);
+    EXPECT_FALSE(view.running);
+    EXPECT_FALSE(form.Running());
+    EXPECT_FALSE(view.runningWithMessage) << "the box comes after the run";
     EXPECT_TRUE(ProceedEnabled());
-    EXPECT_TRUE(view.enabled.at(TControl::kbtnAbout));
-    EXPECT_TRUE(view.enabled.at(TControl::kbtnExit));
+    for (TControl control : {TControl::editInputFile, TControl::sbtnBrowseInputFile, TControl::editOutputFile,
+                             TControl::sbtnBrowseOutputFile, TControl::editEncryptionKey, TControl::cbAlgorithm,
+                             TControl::rbEncrypt, TControl::rbDecrypt, TControl::kbtnAbout, TControl::kbtnExit})
+      EXPECT_TRUE(view.enabled.at(control)) << static_cast<int>(control);
+    EXPECT_FALSE(view.enabled.at(TControl::kbtnCancel));
+    EXPECT_FALSE(view.visible.at(TControl::kbtnCancel));
   }
   EXPECT_FALSE(view.progress.empty());
+  EXPECT_TRUE(runningDuringEvents);
+  EXPECT_TRUE(cancelShown);
+  EXPECT_FALSE(view.enabledDuringRun.empty());
+}
+
+// A stop request during the run (Cancel, or Esc, which the view turns into
+// the same click) ends it at the next chunk: the output stays as it was, no
+// temporary file is left, the status and a box say so, and the window is as
+// usable as before; the next run is not stopped by the old request.
+TEST_F(FormTest, CancelLeavesTheOutputUnchanged) {
+  const std::string plain = dir / "plain", coded = dir / "coded";
+  WriteFile(plain, Pattern(64 * 4096));
+  WriteFile(coded, {7, 7, 7});
+  auto now = std::chrono::steady_clock::time_point{};
+  form.Clock = [&now] { return now += std::chrono::milliseconds(30); };
+  // Counts the chunks reported after the request.
+  int chunksAfterCancel = -1;
+  cm().OnProgress = [next = cm().OnProgress, &chunksAfterCancel](TObject* sender, std::int64_t current,
+                                                                 std::int64_t maximal) {
+    if (chunksAfterCancel >= 0 && maximal > 0) ++chunksAfterCancel;
+    next(sender, current, maximal);
+  };
+  view.duringRun = [&] {
+    if (chunksAfterCancel < 0 && view.progress.size() >= 3) {
+      form.kbtnCancelClick();
+      chunksAfterCancel = 0;
+    }
+  };
+  Fill(plain, coded, "key", "Blowfish");
+  form.kbtnProceedClick();
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(LastMessage().text, "Cancelled. The output file was left unchanged.");
+  EXPECT_EQ(LastMessage().kind, TMsgKind::mtWarning);
+  EXPECT_EQ(LastMessage().cursor, TCursor::crHourGlass);
+  EXPECT_FALSE(LastMessage().progressShown);
+  EXPECT_EQ(chunksAfterCancel, 0) << "the run stops at the next chunk";
+  EXPECT_EQ(ReadFile(coded), std::vector<std::uint8_t>({7, 7, 7}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary left";
+  EXPECT_EQ(view.Text(TControl::lblStatus), "Status: Waiting...");
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(CancelRequest(), 0) << "the request goes with its run";
+
+  // The window is usable again, and an old request does not stop a new run.
+  view.duringRun = nullptr;
+  RequestCancel(TfrmVexo::StopRequest);
+  EXPECT_TRUE(ProceedEnabled());
+  form.kbtnProceedClick();
+  EXPECT_EQ(LastMessage().text, "Encryption done.");
+  EXPECT_EQ(ReadFile(coded).size(), 64u * 4096);
+}
+
+// The status line says that the run was cancelled while its box is up.
+TEST_F(FormTest, StatusSaysCancelledWhileTheBoxIsUp) {
+  struct TStatusView : TFakeView {
+    std::string statusWithBox;
+    void ShowMessage(const std::string& text, TMsgKind kind, const std::string& details) override {
+      statusWithBox = Text(TControl::lblStatus);
+      TFakeView::ShowMessage(text, kind, details);
+    }
+  } statusView;
+  TfrmVexo statusForm(statusView);
+  statusView.form = &statusForm;
+  statusForm.FormCreate();
+  WriteFile(dir / "plain", Pattern(8 * 4096));
+  statusView.duringRun = [&] { statusForm.kbtnCancelClick(); };
+  statusForm.Clock = [now = std::chrono::steady_clock::time_point{}]() mutable {
+    return now += std::chrono::milliseconds(30);
+  };
+  statusView.Type(TControl::editInputFile, dir / "plain");
+  statusView.Type(TControl::editOutputFile, dir / "coded");
+  statusView.Type(TControl::editEncryptionKey, "key");
+  statusView.Type(TControl::cbAlgorithm, "TEA");
+  statusForm.kbtnProceedClick();
+  ASSERT_EQ(statusView.messages.size(), 1u);
+  EXPECT_EQ(statusView.statusWithBox, "Status: Cancelled.");
+  EXPECT_FALSE(std::filesystem::exists(dir / "coded"));
+}
+
+// Closing the window during a run stops it and closes the window once it
+// has: no box for a stop that changed nothing. Outside a run the window
+// closes at once.
+TEST_F(FormTest, ClosingDuringARunCancelsItThenCloses) {
+  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_EQ(CancelRequest(), 0);
+
+  const std::string plain = dir / "plain", coded = dir / "coded";
+  WriteFile(plain, Pattern(64 * 4096));
+  WriteFile(coded, {1, 2});
+  form.Clock = [now = std::chrono::steady_clock::time_point{}]() mutable { return now += std::chrono::milliseconds(30); };
+  bool refused = false;
+  view.duringRun = [&] {
+    if (!refused) refused = !form.FormCloseQuery();
+  };
+  Fill(plain, coded, "key", "Blowfish");
+  form.kbtnProceedClick();
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(view.closed);
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_EQ(ReadFile(coded), std::vector<std::uint8_t>({1, 2}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A file that another hard link names is coded where it is: a stop then
+// leaves the chunks coded so far, and the box says so, with how far it got,
+// even when the window is closing.
+TEST_F(FormTest, CancelAfterCodingInPlaceSaysThePartWritten) {
+  const std::string file = dir / "file";
+  const auto data = Pattern(64 * 4096);
+  WriteFile(file, data);
+  std::filesystem::create_hard_link(file, dir / "link");
+  form.Clock = [now = std::chrono::steady_clock::time_point{}]() mutable { return now += std::chrono::milliseconds(30); };
+  view.duringRun = [&] {
+    if (view.progress.size() >= 3) form.FormCloseQuery();
+  };
+  Fill(file, file, "key", "Blowfish");
+  form.kbtnProceedClick();
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(LastMessage().text, "Cancelled. The output file holds only the part coded before the stop.");
+  EXPECT_EQ(LastMessage().kind, TMsgKind::mtError);
+  EXPECT_NE(LastMessage().details.find("coded in place up to byte"), std::string::npos) << LastMessage().details;
+  EXPECT_NE(ReadFile(file), data);
+  EXPECT_TRUE(view.closed);
+}
+
+TEST_F(FormTest, CancelOutsideARunRequestsNothing) {
+  form.kbtnCancelClick();
+  EXPECT_EQ(CancelRequest(), 0);
+}
+
+// Runs over a second show their percentage and the time left at the rate so
+// far; the windows handle their events every ResponseInterval meanwhile.
+TEST_F(FormTest, ProgressWordsAfterASecond) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  struct Case {
+    std::int64_t current, maximal;
+    std::chrono::nanoseconds elapsed;
+    const char* words;
+  };
+  const Case cases[] = {
+      {50, 100, milliseconds(999), ""},
+      {50, 100, seconds(1), "50%, 1 s left"},
+      {1, 3, seconds(2), "33%, 4 s left"},
+      {10, 100, milliseconds(1100), "10%, 10 s left"},
+      {1, 100, seconds(1), "1%, 2 min left"},
+      {59, 100, seconds(59), "59%, 41 s left"},
+      {1, 1000, seconds(1), "0%, 17 min left"},
+      {1, 10000, seconds(1), "0%, 2 h 47 min left"},
+      {100, 100, seconds(5), "100%"},
+      {0, 100, seconds(5), ""},
+      {5, -1, seconds(5), ""},
+      {150, 100, seconds(5), "100%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.current << " of " << c.maximal);
+    EXPECT_EQ(TfrmVexo::ProgressWords(c.current, c.maximal, c.elapsed), c.words);
+  }
+
+  // Through a run: a clock moving 400 ms per reading.
+  WriteFile(dir / "plain", Pattern(8 * 4096));
+  form.Clock = [now = std::chrono::steady_clock::time_point{}]() mutable { return now += milliseconds(400); };
+  Fill(dir / "plain", dir / "coded", "key", "Blowfish");
+  form.kbtnProceedClick();
+  ASSERT_GE(view.words.size(), 4u);
+  EXPECT_EQ(view.words[0], "") << "the first report comes at once";
+  EXPECT_EQ(view.words[1], "") << "0.4 s";
+  EXPECT_EQ(view.words[2], "25%, 4 s left") << "2 of 8 chunks in 1.2 s: 6 more take 3.6 s";
+  EXPECT_EQ(view.eventsProcessed, static_cast<int>(view.progress.size()) + 1) << "every reading is past the interval";
 }
 
 }  // namespace

@@ -17,14 +17,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 #include "app/about_box.h"
+#include "app/look.h"
 #include "app/qt_main_window.h"
 #include "managers/cipher_manager.h"
 #include "managers/frameworks.h"
@@ -163,10 +170,10 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
     bool grows = false;  // may widen to show its whole text with a stand-in font or style
   };
   const Control controls[] = {
-      {"lblInputFile", {8, 8, 0, 0}, "Input File", "", true},
-      {"lblOutputFile", {8, 32, 0, 0}, "Output File", "", true},
-      {"lblEncryptionKey", {8, 56, 0, 0}, "Encryption Key", "", true},
-      {"Label1", {8, 80, 0, 0}, "Algorithm", "", true},
+      {"lblInputFile", {8, 8, 0, 0}, "&Input File", "", true},
+      {"lblOutputFile", {8, 32, 0, 0}, "&Output File", "", true},
+      {"lblEncryptionKey", {8, 56, 0, 0}, "Encryption &Key", "", true},
+      {"Label1", {8, 80, 0, 0}, "Al&gorithm", "", true},
       {"lblStatus", {8, 104, 0, 0}, "Status: Waiting...", "Program's status", true},
       {"lblDesc", {224, 80, 0, 0}, "Select any algorithm to view its description", "", true},
       {"editInputFile", {72, 4, 377, 21}, "", "Input file for en(de)cryption"},
@@ -175,8 +182,8 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
       {"sbtnBrowseInputFile", {452, 3, 23, 22}, "", "Browse input file"},
       {"sbtnBrowseOutputFile", {452, 27, 23, 22}, "", "Browse output file"},
       {"cbAlgorithm", {72, 75, 145, 21}, "", "Encryption algorithm"},
-      {"rbEncrypt", {329, 108, 56, 20}, "Encrypt", "Encrypts input file", true},
-      {"rbDecrypt", {393, 108, 56, 20}, "Decrypt", "Decrypts input file", true},
+      {"rbEncrypt", {329, 108, 56, 20}, "E&ncrypt", "Encrypts input file", true},
+      {"rbDecrypt", {393, 108, 56, 20}, "&Decrypt", "Decrypts input file", true},
       {"Line", {7, 128, 465, 2}, "", ""},
       {"kbtnProceed", {3, 136, 75, 25}, "&Proceed", "Proceeds en(de)cryption"},
       {"kbtnAbout", {299, 136, 75, 25}, "&About", "Shows box about this program"},
@@ -216,6 +223,7 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndHints) {
   EXPECT_TRUE(Find<QRadioButton>("rbEncrypt")->isChecked());
   EXPECT_FALSE(Find<QPushButton>("kbtnProceed")->isEnabled());
   EXPECT_FALSE(Find<QProgressBar>("pbProgress")->isVisible());
+  EXPECT_FALSE(Find<QPushButton>("kbtnCancel")->isVisible());
   EXPECT_FALSE(Find<QToolButton>("sbtnBrowseInputFile")->icon().isNull());
   EXPECT_FALSE(Find<QToolButton>("sbtnBrowseOutputFile")->icon().isNull());
 }
@@ -238,6 +246,91 @@ TEST_F(WindowTest, PassphraseIsMaskedWithARevealToggle) {
   EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
   reveal->trigger();
   EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+}
+
+// Tab goes through every control in reading order, each browse button right
+// after its field, the passphrase's eye after the passphrase; Cancel shows
+// only during a run and is skipped otherwise.
+TEST_F(WindowTest, TabReachesEveryControlInReadingOrder) {
+  Type(Edit("editInputFile"), "in");
+  Type(Edit("editOutputFile"), "out");
+  Type(Edit("editEncryptionKey"), "key");
+  Type(Find<QComboBox>("cbAlgorithm")->lineEdit(), "Blowfish");  // Proceed takes the focus once enabled
+  Edit("editInputFile")->setFocus();
+  QStringList order;
+  for (int i = 0; i < 13; ++i) {
+    QWidget* focus = window.focusWidget();
+    // The combo box's edit stands for the box.
+    if (focus != nullptr && focus->parentWidget() == Find<QComboBox>("cbAlgorithm")) focus = focus->parentWidget();
+    order << (focus != nullptr ? focus->objectName() : QStringLiteral("(none)"));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, QStringList({"editInputFile", "sbtnBrowseInputFile", "editOutputFile", "sbtnBrowseOutputFile",
+                                "editEncryptionKey", "sbtnRevealKey", "cbAlgorithm", "rbEncrypt", "kbtnProceed",
+                                "kbtnAbout", "kbtnExit", "editInputFile", "sbtnBrowseInputFile"}))
+      << order.join(' ').toStdString();
+}
+
+// Each label's mnemonic moves to its field; no two controls share a letter,
+// and none takes those of Proceed, About and Exit.
+TEST_F(WindowTest, LabelMnemonicsMoveToTheirFields) {
+  const std::pair<const char*, const char*> labels[] = {
+      {"lblInputFile", "editInputFile"}, {"lblOutputFile", "editOutputFile"},
+      {"lblEncryptionKey", "editEncryptionKey"}, {"Label1", "cbAlgorithm"}};
+  QString letters;
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QString text = button->text();
+    if (const auto at = text.indexOf('&'); at >= 0) letters += text.at(at + 1).toLower();
+  }
+  for (const auto& [label, field] : labels) {
+    SCOPED_TRACE(label);
+    auto* text = Find<QLabel>(label);
+    EXPECT_EQ(text->buddy(), Find<QWidget>(field));
+    const auto at = text->text().indexOf('&');
+    ASSERT_GE(at, 0);
+    const QChar letter = text->text().at(at + 1).toLower();
+    EXPECT_FALSE(letters.contains(letter)) << "clash on " << QString(letter).toStdString();
+    letters += letter;
+    Find<QPushButton>("kbtnExit")->setFocus();
+    QTest::keyClick(&window, letter.toLatin1(), Qt::AltModifier);
+    QWidget* focus = window.focusWidget();
+    EXPECT_TRUE(focus == Find<QWidget>(field) || focus->parentWidget() == Find<QWidget>(field))
+        << focus->objectName().toStdString();
+  }
+  for (const char* letter : {"p", "a", "e"}) EXPECT_TRUE(letters.contains(letter));
+}
+
+// Enter in a field starts Proceed once it is enabled, and does nothing
+// before; on a button it presses that button.
+TEST_F(WindowTest, EnterInAnyFieldProceeds) {
+  const std::string plain = dir / "plain.bin";
+  WriteFile(plain, Pattern(5000));
+  QTest::keyClick(Edit("editInputFile"), Qt::Key_Return);
+  EXPECT_EQ(Label("lblStatus"), "Status: Waiting...");
+  Fill(plain, dir / "coded.bin", "key", "Blowfish");
+  // Each field as its mnemonic or Tab leaves the focus there (the combo box
+  // takes it itself, its edit gets the keys).
+  for (const char* field : {"editInputFile", "editOutputFile", "editEncryptionKey", "cbAlgorithm", "rbDecrypt"}) {
+    SCOPED_TRACE(field);
+    Find<QWidget>(field)->setFocus(Qt::ShortcutFocusReason);
+    TBoxReader box;
+    QTest::keyClick(window.focusWidget(), Qt::Key_Enter);
+    ASSERT_TRUE(box.done);
+    EXPECT_TRUE(box.seen.text.endsWith("done.")) << box.seen.text.toStdString();
+  }
+  EXPECT_EQ(ReadFile(dir / "coded.bin").size(), 5000u);
+
+  // On the browse button, Enter (as Space) opens its dialog; on About, the box.
+  for (const auto key : {Qt::Key_Return, Qt::Key_Space}) {
+    TWhenModal<QFileDialog> dialog([](QFileDialog* shown) { shown->reject(); });
+    auto* browse = Find<QToolButton>("sbtnBrowseOutputFile");
+    browse->setFocus();
+    QTest::keyClick(browse, key);
+    EXPECT_TRUE(dialog.done);
+  }
+  Find<QPushButton>("kbtnAbout")->setFocus();
+  QTest::keyClick(Find<QPushButton>("kbtnAbout"), Qt::Key_Return);
+  EXPECT_TRUE(about.isVisible());
 }
 
 TEST_F(WindowTest, DialogsCarryTheirTitlesFiltersAndButtonTexts) {
@@ -282,6 +375,62 @@ TEST_F(WindowTest, DialogsCarryTheirTitlesFiltersAndButtonTexts) {
   }
   EXPECT_EQ(window.Dialog(TDialog::OpenDlg).fileMode(), QFileDialog::ExistingFile);
   EXPECT_TRUE(window.Dialog(TDialog::SaveDlg).testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+// At the dialogs' default size no column and no side-bar entry is cut off:
+// sizes, kinds and dates of the folder shown fit whole.
+TEST_F(WindowTest, DialogColumnsFitAtTheDefaultSize) {
+  WriteFile(dir / "report.pdf", Pattern(31949));
+  WriteFile(dir / "a file with a rather long name of its own.tar", Pattern(3 * 1024 * 1024 + 5));
+  std::filesystem::create_directory(dir / "Documents");
+  for (const TDialog which : {TDialog::OpenDlg, TDialog::SaveDlg}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    bool checked = false;
+    TWhenModal<QFileDialog> dialog([&](QFileDialog* shown) {
+      auto* model = shown->findChild<QFileSystemModel*>();
+      auto* view = shown->findChild<QTreeView*>("treeView");
+      auto* sidebar = shown->findChild<QAbstractItemView*>("sidebar");
+      ASSERT_TRUE(model && view && sidebar);
+      // Listed, and the columns fitted to the listing.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }));
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->header()->sectionSize(1) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(1);
+      }));
+      QTest::qWait(0);
+      int total = 0;
+      for (int column = 0; column < view->header()->count(); ++column) {
+        if (view->header()->isSectionHidden(column)) continue;
+        const int needs = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column),
+                                   view->header()->sectionSizeHint(column));
+        EXPECT_GE(view->header()->sectionSize(column), needs) << "column " << column;
+        total += view->header()->sectionSize(column);
+      }
+      EXPECT_LE(total, view->viewport()->width()) << "the columns fit the view";
+      EXPECT_GE(sidebar->viewport()->width(), sidebar->sizeHintForColumn(0)) << "the side bar's entries fit";
+      checked = true;
+      shown->reject();
+    });
+    window.SetDialogFileName(which, "");
+    window.SetDialogInitialDir(which, dir.path().string());
+    window.ExecuteDialog(which);
+    EXPECT_TRUE(dialog.done);
+    EXPECT_TRUE(checked);
+  }
+}
+
+// The test of the user's right to write in the program's folder, the one
+// that decides where the dialogs start.
+TEST_F(WindowTest, ProgramFolderWritableIsTheUsersRight) {
+  EXPECT_TRUE(window.FolderWritable(QCoreApplication::applicationDirPath().toStdString()));
+  EXPECT_TRUE(window.FolderWritable(dir.path().string()));
+  EXPECT_FALSE(window.FolderWritable((dir / "missing")));
+  EXPECT_FALSE(window.FolderWritable(""));
+  std::filesystem::create_directory(dir / "read-only");
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // Root may write in any folder, and so the program's folder is its to use.
+  EXPECT_EQ(window.FolderWritable(dir / "read-only"), ::geteuid() == 0);
+  std::filesystem::permissions(dir / "read-only", std::filesystem::perms::owner_all);
+  EXPECT_EQ(window.HomeFolder(), QDir::homePath().toStdString());
 }
 
 TEST_F(WindowTest, BrowseButtonsFillTheEditsAndRefuseAnExistingOutput) {
@@ -356,6 +505,171 @@ TEST_F(WindowTest, ProceedCodesTheFileWithProgressAndReports) {
   EXPECT_NE(ReadFile(coded), data);
 }
 
+// A run under a clock that moves 30 ms per reading, so that the windows handle
+// their events at every chunk; Act runs from the event loop after the third
+// report, as a person's action during the run would.
+class RunTest : public WindowTest {
+ protected:
+  void StartRunThenAct(const std::function<void()>& act, std::int64_t chunks = 64) {
+    plain = dir / "plain.bin";
+    coded = dir / "coded.bin";
+    WriteFile(plain, Pattern(static_cast<std::size_t>(chunks) * 4096));
+    WriteFile(coded, {9, 9, 9});
+    for (const char* edit : {"editInputFile", "editOutputFile", "editEncryptionKey"}) Edit(edit)->clear();
+    Find<QComboBox>("cbAlgorithm")->clearEditText();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    Fill(plain, coded, "key", "Blowfish");
+    actedAt = -1;
+    TfrmVexo& form = window.Form();
+    form.Clock = [now = std::chrono::steady_clock::time_point{}]() mutable {
+      return now += std::chrono::milliseconds(30);
+    };
+    TCipherManager& cm = form.cm;
+    cm.OnProgress = [this, next = cm.OnProgress, act, reports = 0](TObject* sender, std::int64_t current,
+                                                                  std::int64_t maximal) mutable {
+      if (actedAt >= 0 && maximal > 0) ++reportsAfterAct;
+      if (maximal > 0 && ++reports == 3) QTimer::singleShot(0, [this, act] {
+          actedAt = reportsAfterAct = 0;
+          ++acts;
+          act();
+        });
+      next(sender, current, maximal);
+    };
+  }
+  // The folder holds the two files, and the output its old bytes.
+  void ExpectOutputUnchanged() {
+    EXPECT_EQ(ReadFile(coded), std::vector<std::uint8_t>({9, 9, 9}));
+    EXPECT_EQ(QDir(Q(dir.path().string())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"coded.bin", "plain.bin"}));
+  }
+  std::string plain, coded;
+  int actedAt = -1, reportsAfterAct = 0, acts = 0;
+};
+
+// Esc, the Cancel control (by mouse or its mnemonic) stop the run at its next
+// chunk; the box says so, and the window is as before.
+TEST_F(RunTest, EscOrCancelStopsTheRunAndLeavesTheOutput) {
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"Esc", [this] { QTest::keyClick(window.focusWidget(), Qt::Key_Escape); }},
+      {"click", [this] { QTest::mouseClick(Find<QPushButton>("kbtnCancel"), Qt::LeftButton); }},
+      {"Alt+C", [this] { QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier); }},
+      {"Space", [this] { QTest::keyClick(window.focusWidget(), Qt::Key_Space); }},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    QWidget* focusDuringRun = nullptr;
+    QString statusWithBox;
+    bool cancelShown = false;
+    StartRunThenAct([&, stop = stop] {
+      focusDuringRun = window.focusWidget();
+      cancelShown = Find<QPushButton>("kbtnCancel")->isVisible();
+      stop();
+    });
+    auto* proceed = Find<QPushButton>("kbtnProceed");
+    proceed->setFocus();
+    TBoxReader box([&] { statusWithBox = Label("lblStatus"); });
+    QTest::keyClick(proceed, Qt::Key_Return);
+    ASSERT_TRUE(box.done);
+    EXPECT_EQ(box.seen.title, "Warning");
+    EXPECT_EQ(box.seen.text, "Cancelled. The output file was left unchanged.");
+    EXPECT_EQ(statusWithBox, "Status: Cancelled.");
+    EXPECT_EQ(reportsAfterAct, 0);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(focusDuringRun, Find<QPushButton>("kbtnCancel")) << "the focus moves to Cancel";
+    ExpectOutputUnchanged();
+    EXPECT_EQ(Label("lblStatus"), "Status: Waiting...");
+    EXPECT_FALSE(Find<QPushButton>("kbtnCancel")->isVisible());
+    EXPECT_TRUE(proceed->isEnabled());
+    EXPECT_EQ(window.focusWidget(), proceed) << "the focus returns";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+}
+
+// During a run nothing but the stop request takes input: not the fields, the
+// buttons, the about box nor a dropped file.
+TEST_F(RunTest, NothingElseTakesInputDuringARun) {
+  window.ShowAbout();
+  std::vector<bool> enabledDuringRun;
+  QString inputDuringRun, keyDuringRun;
+  bool aboutShownAfterItsClose = false;
+  StartRunThenAct([&] {
+    for (const char* name : {"editInputFile", "sbtnBrowseInputFile", "editOutputFile", "sbtnBrowseOutputFile",
+                             "editEncryptionKey", "cbAlgorithm", "rbEncrypt", "rbDecrypt", "kbtnProceed",
+                             "kbtnAbout", "kbtnExit"})
+      enabledDuringRun.push_back(Find<QWidget>(name)->isEnabled());
+    // Typed, even into a field that took input, pressed and dropped.
+    Edit("editEncryptionKey")->setEnabled(true);
+    QTest::keyClicks(Edit("editEncryptionKey"), "more");
+    keyDuringRun = Edit("editEncryptionKey")->text();
+    Edit("editEncryptionKey")->setEnabled(false);
+    QTest::mouseClick(FindInAbout<QPushButton>("btnClose"), Qt::LeftButton);
+    aboutShownAfterItsClose = about.isVisible();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/dropped.bin")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    inputDuringRun = Edit("editInputFile")->text();
+    QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
+  });
+  TBoxReader box;
+  // Started from the keyboard: a click would leave its button held for the
+  // clicks during the run.
+  QTest::keyClick(Edit("editInputFile"), Qt::Key_Enter);
+  ASSERT_TRUE(box.done);
+  EXPECT_EQ(acts, 1);
+  EXPECT_EQ(enabledDuringRun, std::vector<bool>(11, false));
+  EXPECT_EQ(keyDuringRun, "key");
+  EXPECT_TRUE(aboutShownAfterItsClose);
+  EXPECT_EQ(inputDuringRun, Q(plain));
+  EXPECT_EQ(box.seen.text, "Cancelled. The output file was left unchanged.");
+  // Afterwards the about box takes its Close again.
+  QTest::mouseClick(FindInAbout<QPushButton>("btnClose"), Qt::LeftButton);
+  EXPECT_FALSE(about.isVisible());
+}
+
+// Closing the main window during a run stops it, then closes the window (and
+// so ends the program) without a box: the output is as it was.
+TEST_F(RunTest, ClosingDuringARunCancelsItThenEndsTheProgram) {
+  bool visibleAfterClose = false;
+  StartRunThenAct([&] {
+    window.close();
+    visibleAfterClose = window.isVisible();
+  });
+  TBoxReader box;
+  QTimer::singleShot(0, [&] { QTest::mouseClick(Find<QPushButton>("kbtnProceed"), Qt::LeftButton); });
+  EXPECT_TRUE(RunUntilQuit());
+  EXPECT_TRUE(visibleAfterClose) << "the window waits for the run to stop";
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(box.done);
+  EXPECT_EQ(reportsAfterAct, 0);
+  ExpectOutputUnchanged();
+}
+
+// Runs over a second show the percentage and the time left in the bar.
+TEST_F(RunTest, ProgressInWordsAfterASecond) {
+  QStringList texts;
+  auto* bar = Find<QProgressBar>("pbProgress");
+  StartRunThenAct([] {}, 200);
+  TCipherManager& cm = window.Form().cm;
+  cm.OnProgress = [next = cm.OnProgress, bar, &texts](TObject* sender, std::int64_t current, std::int64_t maximal) {
+    next(sender, current, maximal);
+    if (bar->isVisible() && bar->isTextVisible() && (texts.isEmpty() || texts.back() != bar->text())) texts << bar->text();
+  };
+  TBoxReader box;
+  QTest::mouseClick(Find<QPushButton>("kbtnProceed"), Qt::LeftButton);
+  ASSERT_TRUE(box.done);
+  EXPECT_EQ(box.seen.text, "Encryption done.");
+  // A report every 30 ms, shown every 9th (270 ms): the first shown past a
+  // second is that of chunk 36 (1.11 s): 18%, and 164 chunks more at that
+  // rate take 5.06 s.
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_EQ(texts.front(), "18%, 6 s left") << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.back().startsWith("9")) << texts.back().toStdString();
+}
+
 TEST_F(WindowTest, FailureOffersItsReasonAsDetails) {
   Fill(dir / "missing.bin", dir / "out.bin", "key", "Blowfish");
   TBoxReader box;
@@ -412,7 +726,8 @@ TEST_F(WindowTest, AboutBoxIsOneModelessBlackWindow) {
 
   EXPECT_EQ(about.size(), QSize(271, 127));
   EXPECT_EQ(about.minimumSize(), about.maximumSize());
-  EXPECT_EQ(about.pos(), QPoint(259, 103));
+  EXPECT_LE((about.frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 1)
+      << "centred over the main window";
   EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(about.palette().color(QPalette::Window), QColor(Qt::black));
 
@@ -421,12 +736,12 @@ TEST_F(WindowTest, AboutBoxIsOneModelessBlackWindow) {
     QRect geometry;  // in the client area
     QString text;
     int pixelSize;
-    QColor colour;
+    QColor colour;  // invalid: a readable link colour
   };
   const Item items[] = {
       {"lblTitle", {53, 8, 158, 19}, "Vexo v1.1", 16, QColor(0, 0x80, 0)},
       {"lblAbout", {9, 40, 85, 13}, "", 11, Qt::white},
-      {"lblContact", {8, 56, 115, 13}, TfrmAbout::ContactAddress, 11, Qt::blue},
+      {"lblContact", {8, 56, 115, 13}, TfrmAbout::ContactAddress, 11, QColor()},
       {"lblFreeware", {8, 80, 126, 13}, "This program is freeware !", 11, Qt::white},
   };
   const QPoint client(TfrmAbout::FrameWidth, TfrmAbout::FrameWidth + TfrmAbout::CaptionHeight);
@@ -444,7 +759,14 @@ TEST_F(WindowTest, AboutBoxIsOneModelessBlackWindow) {
       EXPECT_EQ(label->text(), item.text);
     }
     EXPECT_EQ(label->font().pixelSize(), item.pixelSize);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), item.colour);
+    const QColor colour = label->palette().color(QPalette::WindowText);
+    if (item.colour.isValid()) {
+      EXPECT_EQ(colour, item.colour);
+    } else {
+      // A link colour, blue as links are, that reads well on black.
+      EXPECT_GE(ContrastRatio(colour, Qt::black), 4.5) << colour.name().toStdString();
+      EXPECT_GT(colour.blue(), colour.red()) << colour.name().toStdString();
+    }
   }
   EXPECT_TRUE(FindInAbout<QLabel>("lblTitle")->font().bold());
   EXPECT_TRUE(FindInAbout<QLabel>("lblContact")->font().underline());
@@ -475,6 +797,8 @@ bool HasYellow(const QImage& image) {
 }
 
 TEST_F(WindowTest, CloseButtonTurnsYellowUnderTheMouse) {
+  // Clear of the main window, which would take the mouse where they overlap.
+  about.move(window.frameGeometry().topLeft() - QPoint(0, about.height() + 20));
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   auto* close = FindInAbout<QPushButton>("btnClose");
@@ -523,6 +847,61 @@ TEST_F(WindowTest, ScreenshotsOfBothWindows) {
   EXPECT_TRUE(white);
   EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() - 8), QColor(Qt::black));
   ASSERT_TRUE(box.save(QStringLiteral(VEXO_SCREENSHOT_DIR "/vexo_about_box.png")));
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  const QColor window(0x2D, 0x2D, 0x2D), base(0x1E, 0x1E, 0x1E), text(0xE8, 0xE8, 0xE8);
+  for (const auto& [role, colour] :
+       {std::pair{QPalette::Window, window}, std::pair{QPalette::WindowText, text}, std::pair{QPalette::Base, base},
+        std::pair{QPalette::Text, text}, std::pair{QPalette::Button, window}, std::pair{QPalette::ButtonText, text}})
+    dark.setColor(role, colour);
+  return dark;
+}
+
+// The strongest contrast of any pixel of Image, laid over Ground, against it.
+double BestContrast(const QImage& image, const QColor& ground) {
+  double best = 1;
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) {
+      const QColor c = pixels.pixelColor(x, y);
+      const double a = c.alphaF();
+      const QColor over(qRound(c.red() * a + ground.red() * (1 - a)), qRound(c.green() * a + ground.green() * (1 - a)),
+                        qRound(c.blue() * a + ground.blue() * (1 - a)));
+      best = std::max(best, ContrastRatio(over, ground));
+    }
+  return best;
+}
+
+// In a light and in a dark palette, the pictures and the radio buttons'
+// circles stand out from what they are drawn on (3:1, as guidelines ask of
+// the parts of controls); the pictures follow a change of palette.
+TEST_F(WindowTest, PicturesAndRadioCirclesShowInLightAndDarkPalettes) {
+  const QPalette light = QApplication::style()->standardPalette();
+  for (const auto& [name, palette] : {std::pair{"light", light}, std::pair{"dark", DarkPalette()}}) {
+    SCOPED_TRACE(name);
+    window.setPalette(palette);
+    const QColor ground = palette.color(QPalette::Window), base = palette.color(QPalette::Base);
+    auto* eye = window.findChild<QAction*>("actRevealKey");
+    ASSERT_NE(eye, nullptr);
+    for (const bool revealed : {false, true}) {
+      eye->setChecked(revealed);
+      EXPECT_GE(BestContrast(eye->icon().pixmap(16, 16).toImage(), base), 3.0) << "the eye, revealed " << revealed;
+    }
+    eye->setChecked(false);
+    for (const char* button : {"sbtnBrowseInputFile", "sbtnBrowseOutputFile"})
+      EXPECT_GE(BestContrast(Find<QToolButton>(button)->icon().pixmap(16, 16).toImage(), ground), 3.0) << button;
+    for (const char* radio : {"rbEncrypt", "rbDecrypt"}) {
+      auto* button = Find<QRadioButton>(radio);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const QRect circle = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+      const QImage shot = button->grab(circle).toImage();
+      // The circle's outline, not the mark: the unchecked button counts too.
+      EXPECT_GE(BestContrast(shot, ground), 3.0) << radio;
+    }
+  }
 }
 
 // The icon is the built-in SVG, drawn by Qt's SVG plugin: a green padlock on a
