@@ -47,37 +47,101 @@ TEST(ShownNameTest, QuotesNamesWithControlCharactersAsTheCoreUtilitiesDo) {
   EXPECT_FALSE(UnescapeDigestLineName("bad\\q", &back));
 }
 
-// The lines "hash" writes, and those other tools write, are taken; a line
-// without a name or without the two separating characters is not.
-TEST(DigestLineTest, ReadsTheFormsOfDigestLists) {
+bool IsHex(std::string_view digest) {
+  return digest.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+// The lines "hash" writes, and those md5sum reads: its two forms with a
+// blank or a tab, BSD's single blank, the BSD form of the class's tag;
+// ignored lines and improper ones.
+TEST(DigestLineTest, ReadsTheFormsOfDigestListsAsMd5sumDoes) {
+  using TKind = TDigestListReader::TLineKind;
   struct TCase {
     std::string Line;
-    bool Taken;
-    std::string Digest, FileName;
+    TKind Kind;
+    std::string Tag, Digest, FileName;
   };
   const std::vector<TCase> cases = {
-      {"00ff  name", true, "00ff", "name"},
-      {"00ff *name", true, "00ff", "name"},
-      {"00FF  name\r", true, "00FF", "name"},
-      {"00ff  two  blanks ", true, "00ff", "two  blanks "},
-      {"\\00ff  a\\nb\\\\c", true, "00ff", "a\nb\\c"},
-      {"00ff  ", false, "", ""},
-      {"00ff  \r", false, "", ""},
-      {"00ff *", false, "", ""},
-      {"00ff name", false, "", ""},
-      {"00ff\tname", false, "", ""},
-      {"  name", false, "", ""},
-      {"", false, "", ""},
-      {"\\00ff  bad\\q", false, "", ""},
+      {"00ff  name", TKind::Parsed, "", "00ff", "name"},
+      {"00ff *name", TKind::Parsed, "", "00ff", "name"},
+      {"00FF  name\r", TKind::Parsed, "", "00FF", "name"},
+      {"00ff  two  blanks ", TKind::Parsed, "", "00ff", "two  blanks "},
+      {"\\00ff  a\\nb\\\\c", TKind::Parsed, "", "00ff", "a\nb\\c"},
+      {"00ff\t*name", TKind::Parsed, "", "00ff", "name"},
+      {"00ff\tname", TKind::Parsed, "", "00ff", "name"},
+      {"00ff name", TKind::Parsed, "", "00ff", "name"},
+      {" \t00ff  name", TKind::Parsed, "", "00ff", "name"},
+      {"00ff  ", TKind::Parsed, "", "00ff", " "},
+      {"00ff *\r", TKind::Parsed, "", "00ff", "*"},
+      {"MD5 (name) = 00ff", TKind::Parsed, "MD5", "00ff", "name"},
+      {"MD5(a (b) c)=00ff\r", TKind::Parsed, "MD5", "00ff", "a (b) c"},
+      {"MD5 (x) =\t00ff", TKind::Parsed, "MD5", "00ff", "x"},
+      {"\\MD5 (a\\\\b) = 00ff", TKind::Parsed, "MD5", "00ff", "a\\b"},
+      {"", TKind::Ignored, "", "", ""},
+      {"\r", TKind::Ignored, "", "", ""},
+      {"#00ff  name", TKind::Ignored, "", "", ""},
+      {"   ", TKind::Improper, "", "", ""},
+      {"00ff ", TKind::Improper, "", "", ""},
+      {"00ff", TKind::Improper, "", "", ""},
+      {"0ff  name", TKind::Improper, "", "", ""},
+      {"  name", TKind::Improper, "", "", ""},
+      {"\\00ff  bad\\q", TKind::Improper, "", "", ""},
+      {"MD5 () = 00ff", TKind::Improper, "", "", ""},
+      {"MD5 (x) = 00ff ", TKind::Improper, "", "", ""},
+      {"MD5 (x) 00ff", TKind::Improper, "", "", ""},
+      {"md5 (x) = 00ff", TKind::Improper, "", "", ""},
+      {"SHA1 (x) = 00ff", TKind::Improper, "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
+    TDigestListReader reader("MD5", 4, false, IsHex);
     TDigestLine parsed;
-    EXPECT_EQ(ParseDigestLine(c.Line, &parsed), c.Taken);
-    if (!c.Taken) continue;
+    EXPECT_EQ(reader.Read(c.Line, &parsed), c.Kind);
+    if (c.Kind != TKind::Parsed) continue;
+    EXPECT_EQ(parsed.Tag, c.Tag);
     EXPECT_EQ(parsed.Digest, c.Digest);
     EXPECT_EQ(parsed.FileName, c.FileName);
   }
+}
+
+// A list keeps to the separator its first line used, so that a name that
+// begins with a blank is never cut; "-" in a list read from standard input
+// would read the list again.
+TEST(DigestLineTest, ListsKeepToOneFormAndStandardInputIsNoListedFile) {
+  using TKind = TDigestListReader::TLineKind;
+  TDigestLine parsed;
+  TDigestListReader two("MD5", 4);
+  EXPECT_EQ(two.Read("00ff  a", &parsed), TKind::Parsed);
+  EXPECT_EQ(two.Read("00ff b", &parsed), TKind::Improper);
+  EXPECT_EQ(two.Read("MD5 (c) = 00ff", &parsed), TKind::Parsed);
+  TDigestListReader one("MD5", 4, false, IsHex);
+  EXPECT_EQ(one.Read("SHA1 (x) = 00ff", &parsed), TKind::Improper);  // says nothing of the form
+  EXPECT_EQ(one.Read("00ff a", &parsed), TKind::Parsed);
+  ASSERT_EQ(one.Read("00ff  b", &parsed), TKind::Parsed);
+  EXPECT_EQ(parsed.FileName, " b");
+
+  TDigestListReader fromStdin("MD5", 4, true);
+  EXPECT_EQ(fromStdin.Read("00ff  -", &parsed), TKind::Improper);
+  EXPECT_EQ(fromStdin.Read("MD5 (-) = 00ff", &parsed), TKind::Improper);
+  EXPECT_EQ(TDigestListReader("MD5", 4).Read("00ff  -", &parsed), TKind::Parsed);
+  // UU digits hold ")" and "=": the digest's length tells where the name ends.
+  ASSERT_EQ(TDigestListReader("MD5", 4).Read("MD5 (x) = 0)=)", &parsed), TKind::Parsed);
+  EXPECT_EQ(parsed.FileName, "x");
+  EXPECT_EQ(parsed.Digest, "0)=)");
+}
+
+TEST(DigestLineTest, WritesBothFormsAndGuessesOtherClassesLines) {
+  EXPECT_EQ(DigestLine("", "00ff", "a\nb"), "\\00ff  a\\nb");
+  EXPECT_EQ(DigestLine("MD5", "00ff", "a\\b"), "\\MD5 (a\\\\b) = 00ff");
+  EXPECT_EQ(DigestLine("SHA1", "00ff", "x (1)"), "SHA1 (x (1)) = 00ff");
+
+  const TDigestLine tagged = GuessDigestLine("SHA1 (abc) = 0123\r");
+  EXPECT_EQ(tagged.Tag, "SHA1");
+  EXPECT_EQ(tagged.Digest, "0123");
+  const TDigestLine plain = GuessDigestLine("0123456  x");
+  EXPECT_EQ(plain.Tag, "");
+  EXPECT_EQ(plain.Digest, "0123456");
+  EXPECT_EQ(GuessDigestLine("garbage").Digest, "");
 }
 
 }  // namespace
