@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "protection/errors.h"
 
@@ -59,6 +60,17 @@ std::string EndLines(const TStringFormat_UU& format) { return std::string(1, for
 namespace {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// "WORD MODE NAME", WORD with its blank; the mode and the name are not used.
+void CheckBeginLine(std::string_view line, std::string_view word, const TStringFormat& format) {
+  std::size_t i = word.size();
+  while (i < line.size() && line[i] >= '0' && line[i] <= '7') ++i;
+  if (i == word.size() || i + 1 >= line.size() || line[i] != ' ')
+    throw EStringFormat("The begin line of the " + format.DisplayName() + " text is not \"" + std::string(word) +
+                        "MODE NAME\"");
+}
 
 // Characters outside the alphabet go; the decoder skips the others as ever.
 class TGarbageFilter final : public TTextFilter {
@@ -149,7 +161,10 @@ class TUUTextFilter final : public TTextFilter {
     line_.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     switch (state_) {
-      case TState::Begin: return BeginLine(line);
+      case TState::Begin:
+        CheckBeginLine(line, BeginWord, format_);
+        state_ = TState::Body;
+        return;
       case TState::Body: return BodyLine(line, out);
       case TState::Closing:
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
@@ -158,22 +173,12 @@ class TUUTextFilter final : public TTextFilter {
         state_ = TState::Done;
         return;
       case TState::Done:
-        if (line.find_first_not_of(" \t") != std::string::npos)
+        if (!IsBlankLine(line))
           throw EStringFormat("Text follows the \"end\" line of the " + format_.DisplayName() + " text");
         return;
       case TState::Start:
       case TState::Unframed: return;
     }
-  }
-
-  // "begin MODE NAME"; the mode and the name are not used.
-  void BeginLine(const std::string& line) {
-    std::size_t i = BeginWord.size();
-    const std::size_t modeStart = i;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '7') ++i;
-    if (i == modeStart || i + 1 >= line.size() || line[i] != ' ')
-      throw EStringFormat("The begin line of the " + format_.DisplayName() + " text is not \"begin MODE NAME\"");
-    state_ = TState::Body;
   }
 
   void BodyLine(std::string line, std::string& out) {
@@ -205,11 +210,113 @@ class TUUTextFilter final : public TTextFilter {
   std::string line_;  // the line begun
 };
 
+// A base-64 text that begins with "begin-base64 " is framed, as "uuencode
+// -m" writes it: the begin line, the lines of the text, and "===="; only
+// blank lines may follow. Any other text goes to the decoder as it is
+// (less the characters outside the alphabet, with -i): the words of the
+// begin line are base-64 digits, and would be decoded as data.
+class TBase64TextFilter final : public TTextFilter {
+ public:
+  TBase64TextFilter(const TStringFormat_HEX& format, bool ignoreGarbage)
+      : format_(format), positions_(format.Positions()), ignoreGarbage_(ignoreGarbage) {}
+
+  void Apply(const char* text, std::size_t size, std::string& out) override {
+    for (std::size_t i = 0; i < size; ++i) {
+      const char c = text[i];
+      switch (state_) {
+        case TState::Start:
+          line_ += c;
+          if (line_ == BeginWord) {
+            state_ = TState::Begin;
+          } else if (c == '\n' || line_.size() == BeginWord.size()) {
+            state_ = TState::Unframed;
+            Pass(line_.data(), line_.size(), out);
+            line_.clear();
+          }
+          break;
+        case TState::Unframed: return Pass(text + i, size - i, out);
+        default:
+          if (c == '\n') {
+            EndLine(out);
+          } else if (line_.size() < MaxLine && !longLine_) {
+            line_ += c;
+          } else if (state_ == TState::Begin) {
+            throw EStringFormat("The begin line of the " + format_.DisplayName() + " text is too long");
+          } else if (state_ == TState::Body) {
+            // A long line is no "====" line: it goes on as it comes.
+            Pass(line_.data(), line_.size(), out);
+            line_.clear();
+            Pass(&c, 1, out);
+            longLine_ = true;
+          }
+          break;
+      }
+    }
+  }
+
+  void End(std::string& out) override {
+    if (state_ == TState::Start) Pass(line_.data(), line_.size(), out);
+    if (state_ == TState::Start || state_ == TState::Unframed) return;
+    if (!line_.empty()) EndLine(out);
+    if (state_ != TState::Done)
+      throw EStringFormat("The " + format_.DisplayName() + " text ends before its \"====\" line");
+  }
+
+ private:
+  enum class TState { Start, Unframed, Begin, Body, Done };
+  static constexpr std::size_t MaxLine = 4200;
+  static constexpr std::string_view BeginWord = "begin-base64 ";
+
+  void Pass(const char* text, std::size_t size, std::string& out) const {
+    if (!ignoreGarbage_) return out.append(text, size), void();
+    for (std::size_t i = 0; i < size; ++i)
+      if (positions_[static_cast<unsigned char>(text[i])] >= 0) out += text[i];
+  }
+
+  void EndLine(std::string& out) {
+    std::string line = std::move(line_);
+    line_.clear();
+    const bool longLine = std::exchange(longLine_, false);
+    switch (state_) {
+      case TState::Begin:
+        CheckBeginLine(line, BeginWord, format_);
+        state_ = TState::Body;
+        return;
+      case TState::Body: {
+        if (longLine) return;
+        std::string_view shown = line;
+        while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' ' || shown.back() == '\t')) shown.remove_suffix(1);
+        if (shown == "====") {
+          state_ = TState::Done;
+          return;
+        }
+        Pass(line.data(), line.size(), out);
+        return;
+      }
+      case TState::Done:
+        if (!IsBlankLine(line))
+          throw EStringFormat("Text follows the \"====\" line of the " + format_.DisplayName() + " text");
+        return;
+      case TState::Start:
+      case TState::Unframed: return;
+    }
+  }
+
+  const TStringFormat_HEX& format_;
+  const TAlphabetTable& positions_;
+  bool ignoreGarbage_;
+  TState state_ = TState::Start;
+  std::string line_;
+  bool longLine_ = false;  // the line begun was passed on in part
+};
+
 }  // namespace
 
 std::unique_ptr<TTextFilter> NewTextFilter(const TStringFormat& format, bool ignoreGarbage) {
   if (const auto* uu = dynamic_cast<const TStringFormat_UU*>(&format))
     return std::make_unique<TUUTextFilter>(*uu, ignoreGarbage);
+  if (const auto* base64 = dynamic_cast<const TStringFormat_MIME64*>(&format))
+    return std::make_unique<TBase64TextFilter>(*base64, ignoreGarbage);
   if (const auto* hex = dynamic_cast<const TStringFormat_HEX*>(&format); hex != nullptr && ignoreGarbage)
     return std::make_unique<TGarbageFilter>(hex->Positions());
   return nullptr;
