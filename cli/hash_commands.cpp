@@ -251,15 +251,11 @@ class TClassHint {
 
   // Takes the first line that the class did not fit.
   void Consider(const TDigestLine& line) {
-    if (!hint_.empty() || line.Digest.empty()) return;
+    if (!hint_.empty() || line.Digest.empty() || Fits(cls_, line)) return;
     std::vector<const THashClass*> fitting;
     for (const auto& entry : HashRegistry().Entries()) {
       const THashClass* other = entry.Class;
-      if (other == &cls_) continue;
-      const bool fits = line.Tag.empty()
-                            ? static_cast<std::size_t>(format_.TextSize(other->DigestSize)) == line.Digest.size()
-                            : TagOf(*other) == line.Tag;
-      if (fits) fitting.push_back(other);
+      if (other != &cls_ && Fits(*other, line)) fitting.push_back(other);
     }
     if (fitting.empty()) return;
     hint_ = line.Tag.empty() ? "; digests of that length: try -a " : "; the lines are tagged " + line.Tag + ": try -a ";
@@ -271,6 +267,13 @@ class TClassHint {
   const std::string& Text() const noexcept { return hint_; }
 
  private:
+  // A line whose tag or digest length is the class's own is improper for
+  // another reason.
+  bool Fits(const THashClass& cls, const TDigestLine& line) const {
+    if (!line.Tag.empty()) return TagOf(cls) == line.Tag;
+    return static_cast<std::size_t>(format_.TextSize(cls.DigestSize)) == line.Digest.size();
+  }
+
   const THashClass& cls_;
   const TStringFormat& format_;
   std::string hint_;
