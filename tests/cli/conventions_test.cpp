@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -185,8 +186,9 @@ TEST_F(ConventionsTest, ListsWithoutProperLinesNameTheListAndTheClassToTry) {
 TEST_F(ConventionsTest, ListsInEveryTextFormatCheck) {
   std::vector<std::string> names;
   for (int i = 0; i < 30; ++i) {
-    names.push_back(std::to_string(i));
-    names.back().insert(0, "f");  // GCC 12 warns falsely on "f" + std::to_string(i)
+    char name[16];  // GCC 12 warns falsely on "f" + std::to_string(i)
+    std::snprintf(name, sizeof name, "f%02d", i);
+    names.emplace_back(name);
     Write(names.back(), std::string(static_cast<std::size_t>(i) * 7, 'x'));
   }
   for (const std::string format : {"hex", "HEX", "base64", "uu", "xx"})
