@@ -652,6 +652,8 @@ TEST_F(CliTest, HelpAndVersion) {
       EXPECT_LE(end - start, 80u) << run.Out.substr(start, end - start);
   }
   EXPECT_NE(Cli({"encrypt", "--help"}).Out.find("--passphrase-file"), std::string::npos);
+  EXPECT_NE(Cli({"decrypt", "--help"}).Out.find("A wrong passphrase, algorithm or mode decrypts to noise without an error"),
+            std::string::npos);
   const auto version = Cli({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_TRUE(version.Out.starts_with("vexo-cli ")) << version.Out;

@@ -4,6 +4,8 @@
 
 #include "cli/names.h"
 #include "cli/progress.h"
+#include "cli/roff.h"
+#include "cli/text_layout.h"
 
 namespace vexo::cli {
 namespace {
@@ -142,6 +144,98 @@ TEST(DigestLineTest, WritesBothFormsAndGuessesOtherClassesLines) {
   EXPECT_EQ(plain.Tag, "");
   EXPECT_EQ(plain.Digest, "0123456");
   EXPECT_EQ(GuessDigestLine("garbage").Digest, "");
+}
+
+// The layout of a help page becomes the man macros: headings, filled
+// paragraphs, .TP entries of both kinds, literal synopses, SEE ALSO.
+TEST(RoffTest, TurnsTheHelpLayoutIntoManMacros) {
+  const std::string page =
+      "NAME\n    tool - does things\n\n"
+      "SYNOPSIS\n    tool [-x] FILE\n      'more\n\n"
+      "OPTIONS\n    -x, --example NAME\n        Text of x,\n        more text.\n\n        Second paragraph.\n"
+      "    --plain\n        Plain \\ `quoted'.\n\n    .After the list.\n\n"
+      "EXIT STATUS\n    0   success\n    130, 143\n        interrupted\n\n"
+      "SEE ALSO\n    a(1), b(5)\n";
+  EXPECT_EQ(HelpPageToRoff(page, ".SH"),
+            ".SH NAME\ntool \\- does things\n"
+            ".SH SYNOPSIS\n.nf\ntool [\\-x] FILE\n  \\(aqmore\n.fi\n"
+            ".SH OPTIONS\n.TP\n\\fB\\-x\\fR, \\fB\\-\\-example\\fR \\fINAME\\fR\nText of x,\nmore text.\n.IP\nSecond paragraph.\n"
+            ".TP\n\\fB\\-\\-plain\\fR\nPlain \\e \\(gaquoted\\(aq.\n.PP\n\\&.After the list.\n"
+            ".SH \"EXIT STATUS\"\n.TP\n0\nsuccess\n.TP\n130, 143\ninterrupted\n"
+            ".SH \"SEE ALSO\"\n.BR a (1),\n.BR b (5)\n");
+  EXPECT_EQ(RoffText("a well-known -option and --long"), "a well-known \\-option and \\-\\-long");
+}
+
+// Lines of N columns, each ended; an empty text is one empty line, and a
+// text that fills its last line gets no empty line after it.
+TEST(TextLayoutTest, WrapsAndFrames) {
+  struct TCase {
+    std::uint64_t Columns;
+    std::vector<std::string> Pieces;
+    std::string Text;
+  };
+  const std::vector<TCase> cases = {
+      {0, {"abc", "def"}, "abcdef\n"}, {0, {}, "\n"},           {4, {}, "\n"},
+      {4, {"abc", "def"}, "abcd\nef\n"}, {3, {"abc", "def"}, "abc\ndef\n"}, {1, {"ab"}, "a\nb\n"},
+  };
+  for (const auto& c : cases) {
+    TLineWrapper wrapper(c.Columns);
+    std::string out;
+    for (const auto& piece : c.Pieces) wrapper.Put(piece, out);
+    wrapper.End(out);
+    EXPECT_EQ(out, c.Text) << c.Columns;
+  }
+  EXPECT_EQ(BeginLine("/some/dir/report.pdf", 0100640), "begin 640 report.pdf\n");
+  EXPECT_EQ(BeginLine("-", 0644), "begin 644 -\n");
+  EXPECT_EQ(BeginLine("a\nb\x7f", 0755), "begin 755 a?b?\n");
+  EXPECT_EQ(EndLines(TStringFormat_UU::StaticClass()), "`\nend\n");
+  EXPECT_EQ(EndLines(TStringFormat_XX::StaticClass()), "+\nend\n");
+}
+
+// What the decoder gets of a UU text, however the text is cut into pieces:
+// the framework's text without line ends, or the lines of a frame, made
+// whole and with uuencode's blanks as the digit 0.
+TEST(TextLayoutTest, UuFramesAndLineEndsGoBeforeTheDecoder) {
+  struct TCase {
+    std::string Text, Seen;
+    bool IgnoreGarbage = false;
+  };
+  const std::vector<TCase> cases = {
+      {"#0V%T\n#0V%T\r\n", "#0V%T#0V%T"},
+      {"beg", "beg"},
+      {"begin 644 x\n#0V%T\n`\nend\n", "#0V%T"},
+      {"begin 644 x\r\n#0V%T\r\n`\r\nend\r\n\n \n", "#0V%T"},
+      {"begin 600 x\n\"86\n \nend", "\"86``"},
+      {"begin 600 x\n#0 %T extra\n\nend \n", "#0`%T"},
+      {"begin 600 x\n#0V%~T\n`\nend\n", "#0V%T", true},
+      {"#0V%T~\n", "#0V%T", true},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, c.Text.size()}) {
+      SCOPED_TRACE(c.Text + " in pieces of " + std::to_string(piece));
+      const auto filter = NewTextFilter(TStringFormat_UU::StaticClass(), c.IgnoreGarbage);
+      ASSERT_NE(filter, nullptr);
+      std::string seen;
+      for (std::size_t at = 0; at < c.Text.size(); at += piece)
+        filter->Apply(c.Text.data() + at, std::min(piece, c.Text.size() - at), seen);
+      filter->End(seen);
+      EXPECT_EQ(seen, c.Seen);
+    }
+  }
+  for (const std::string bad : {"begin 644 x\n#0V%T\n", "begin 644 x\n#0V%T\n`\nend\nmore\n", "begin 644\n`\nend\n",
+                                "begin 644 x\nN\n`\nend\n", "begin 644 x\n#0V%~T\n`\nend\n", "begin 644 x\n`\nnot end\n"}) {
+    SCOPED_TRACE(bad);
+    const auto filter = NewTextFilter(TStringFormat_UU::StaticClass(), false);
+    std::string seen;
+    EXPECT_THROW(
+        {
+          filter->Apply(bad.data(), bad.size(), seen);
+          filter->End(seen);
+        },
+        EStringFormat);
+  }
+  // Hexadecimal goes to the decoder as it is, unless garbage is to go.
+  EXPECT_EQ(NewTextFilter(TStringFormat_HEX::StaticClass(), false), nullptr);
 }
 
 }  // namespace
