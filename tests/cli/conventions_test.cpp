@@ -104,7 +104,7 @@ TEST_F(ConventionsTest, HashCheckGivesMd5sumsVerdicts) {
       "# a comment\n\r\n  " + md5 + "  abc\n\t" + md5 + " *abc\n" + md5 + "\t*abc\n" + md5 + " \tabc\n" +
           "MD5 (abc)= " + md5 + "\nMD5(abc) = " + md5 + "\nMD5 (abc) =" + md5 + "\nmd5 (abc) = " + md5 +
           "\nSHA1 (abc) = " + md5 + "\n" + md5 + " abc \n   \n" + "00" + md5.substr(2) + "  abc\n" + md5 +
-          "  missing\nMD5 (b c) = " + md5 + "\n",
+          "  missing\nMD5 (b c) = " + md5 + "\nMD5 (abc) = 0x" + md5 + "\n",
       // BSD's single blank, kept to once begun.
       md5 + " abc\n" + md5 + "\tabc\n" + md5 + " missing\n",
       // Nothing but missing files.
