@@ -111,6 +111,8 @@ TEST_F(ConventionsTest, HashCheckGivesMd5sumsVerdicts) {
       md5 + "  missing\n",
       // Nothing proper.
       "x\n\n" + md5 + "\n",
+      // Every file matches, one line is improper (which --strict fails).
+      md5 + "  abc\nnot a line\n",
   };
   const std::vector<std::vector<std::string>> optionSets = {
       {}, {"--quiet"}, {"--status"}, {"--strict"}, {"--warn"}, {"-w"}, {"--ignore-missing"},
@@ -212,18 +214,19 @@ TEST_F(ConventionsTest, ListsInEveryTextFormatCheck) {
   EXPECT_EQ(Sh("\"$CLI\" hash -a md5 -f raw zero").Out, digest + "  zero\n");
 }
 
-// Many files of many sizes, a missing one and standard input twice: every
-// thread count prints what one thread prints, in operand order, and what
-// md5sum prints; the second "-" gets what the first left, nothing.
+// Many files of many sizes, a missing one and standard input several
+// times: every thread count prints what one thread prints, in operand order,
+// and what md5sum prints; the first "-" reads standard input whole, the
+// ones after it get what it left, nothing.
 TEST_F(ConventionsTest, HashesManyFilesOnThreadsInOperandOrder) {
   std::vector<std::string> operands;
   for (int i = 0; i < 48; ++i) {
     operands.push_back("file" + std::to_string(i));
     WriteFile(dir_ / operands.back(), Pattern(static_cast<std::size_t>((i * 7919) % 300000), static_cast<std::uint32_t>(i)));
     if (i == 20) operands.push_back("missing");
-    if (i == 30 || i == 40) operands.push_back("-");
+    if (i == 30) operands.insert(operands.end(), 8, "-");
   }
-  WriteFile(dir_ / "stdin", Pattern(12345, 99));
+  WriteFile(dir_ / "stdin", Pattern(std::size_t{4} << 20, 99));
   const auto serial = Sh("\"$CLI\" hash -a md5 -j 1 \"$@\"", operands, dir_ / "stdin");
   EXPECT_EQ(serial.ExitCode, 1);
   EXPECT_EQ(std::count(serial.Err.begin(), serial.Err.end(), '\n'), 1) << serial.Err;
