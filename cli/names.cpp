@@ -198,7 +198,7 @@ bool TDigestListReader::ReadTaggedAs(std::string_view tag, std::string_view rest
   // the digest holds a ")" (as UU digits may); else the last ")" does.
   if (!SplitAtDigest(*text, digestLength_, &field, &digest) && !SplitAtLastParenthesis(*text, &field, &digest))
     return false;
-  if (digest.empty() || std::any_of(digest.begin(), digest.end(), IsBlank) || !Accepts(digest)) return false;
+  if (!Accepts(digest)) return false;
   if (!TakeName(field, escaped, parsed)) return false;
   parsed->Tag = std::string(tag);
   parsed->Digest = std::string(digest);
@@ -228,7 +228,12 @@ bool TDigestListReader::ReadUntagged(std::string_view rest, bool escaped, TDiges
   return true;
 }
 
-bool TDigestListReader::Accepts(std::string_view digest) const { return !acceptsDigest_ || acceptsDigest_(digest); }
+// No text format writes blanks or control characters into a digest.
+bool TDigestListReader::Accepts(std::string_view digest) const {
+  if (digest.empty() || std::any_of(digest.begin(), digest.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)) || c == ' '; }))
+    return false;
+  return !acceptsDigest_ || acceptsDigest_(digest);
+}
 
 bool TDigestListReader::TakeName(std::string_view field, bool escaped, TDigestLine* parsed) const {
   if (field.empty()) return false;

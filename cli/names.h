@@ -50,10 +50,10 @@ std::string DigestLine(std::string_view tag, std::string_view digest, std::strin
 //   the one after the tag); the name ends at the ")" before the digest.
 // - A backslash before either form: NAME is escaped as DigestLine writes it.
 // Blanks and tabs before a line are skipped; a carriage return before the
-// line feed (which Line does not hold) is dropped. Empty lines and lines that
-// begin with "#" are ignored. A line with an empty name is improper, and so
-// is the name "-" in a list read from standard input, which would read the
-// list again.
+// line feed (which Line does not hold) is dropped. A digest holds no blank
+// or control character. Empty lines and lines that begin with "#" are
+// ignored. A line with an empty name is improper, and so is the name "-" in
+// a list read from standard input, which would read the list again.
 class TDigestListReader {
  public:
   enum class TLineKind { Ignored, Parsed, Improper };

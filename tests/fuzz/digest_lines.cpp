@@ -6,7 +6,9 @@
 // The rules checked:
 // - The list's lines are read one after the other by one reader, so that
 //   what a line says about the list's form counts for the lines after it.
-//   A line that parses has a digest without blanks, of the length the reader
+//   A line that parses has a digest without blanks or control characters
+//   (a carriage return at its end would be read as the line's), of the
+//   length the reader
 //   expects unless it is in the BSD form, and a name that is not empty (not
 //   "-" when the list is standard input); the line "hash" writes for that
 //   tag, digest and name parses back to them with a fresh reader, unless an
@@ -49,7 +51,8 @@ void CheckList(const std::string& list, std::uint8_t settings) {
     cli::GuessDigestLine(line);
     cli::TDigestLine parsed;
     if (reader.Read(line, &parsed) != TKind::Parsed) continue;
-    VEXO_FUZZ_CHECK(!parsed.Digest.empty() && parsed.Digest.find_first_of(" \t") == std::string::npos);
+    VEXO_FUZZ_CHECK(!parsed.Digest.empty());
+    for (const char c : parsed.Digest) VEXO_FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20 && c != 0x7f);
     VEXO_FUZZ_CHECK(!parsed.Tag.empty() || digestLength == 0 || parsed.Digest.size() == digestLength);
     VEXO_FUZZ_CHECK(parsed.Tag.empty() || parsed.Tag == Tag);
     VEXO_FUZZ_CHECK(!parsed.FileName.empty() && !(fromStandardInput && parsed.FileName == "-"));
