@@ -272,7 +272,8 @@ DESCRIPTION
     the digit 0 as older versions wrote it and with the blanks at line ends
     lost; the text on one line as "encode -w 0" writes it. Of the begin line
     of uu, xx and "uuencode -m" text the mode and the name are not used: the
-    data goes to standard output, never into a file that the text names.
+    data goes to standard output, never into a file that the text names, as
+    a name from the input must not choose where data is written.
 
     A text the format does not accept is an error that names FILE (or
     standard input), and nothing is written; so is uu or xx text that ends
