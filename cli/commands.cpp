@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +23,6 @@
 #include "managers/hash_manager.h"
 #include "protection/cancel.h"
 #include "protection/parallel_coding.h"
-#include "protection/secure_bytes.h"
 #include "protection/stream.h"
 
 namespace vexo::cli {

@@ -10,9 +10,9 @@ namespace vexo::cli {
 namespace {
 
 enum class TOptionId {
-  Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Jobs,
+  Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Check, Jobs,
   // hash
-  Check, Tag, Recursive,
+  Tag, Recursive,
   // hash -c
   CheckQuiet, CheckStatus, CheckWarn, Strict, IgnoreMissing,
   // encode, decode
@@ -44,9 +44,9 @@ constexpr std::array<TOptionRule, 20> OptionRules = {{
     {TOptionId::Progress, 0, "progress", false, CodingCommands},
     {TOptionId::NoProgress, 0, "no-progress", false, CodingCommands},
     {TOptionId::Format, 'f', "format", true, Bit(TCommand::Hash) | Bit(TCommand::Encode) | Bit(TCommand::Decode)},
+    {TOptionId::Check, 'c', "check", false, Bit(TCommand::Hash)},
     {TOptionId::Jobs, 'j', "jobs", true, CodingCommands | HashCommand},
     // hash
-    {TOptionId::Check, 'c', "check", false, HashCommand},
     {TOptionId::Tag, 0, "tag", false, HashCommand},
     {TOptionId::Recursive, 'r', "recursive", false, HashCommand},
     // hash -c, as md5sum -c
@@ -161,8 +161,8 @@ class TParser {
       case TOptionId::Progress: o_.Progress = TProgressChoice::On; break;
       case TOptionId::NoProgress: o_.Progress = TProgressChoice::Off; break;
       case TOptionId::Format: o_.Format = std::string(*value); break;
-      case TOptionId::Jobs: o_.Jobs = ParseJobs(*value, shown); break;
       case TOptionId::Check: o_.Check = true; break;
+      case TOptionId::Jobs: o_.Jobs = ParseJobs(*value, shown); break;
       case TOptionId::Tag: o_.Tag = true; break;
       case TOptionId::Recursive: o_.Recursive = true; break;
       case TOptionId::CheckQuiet: o_.CheckReport = TCheckReport::Quiet; break;

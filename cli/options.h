@@ -41,10 +41,10 @@ struct TOptions {
   std::optional<std::string> PassphraseEnv;
   TProgressChoice Progress = TProgressChoice::Auto;
   std::optional<std::string> Format;  // -f, as given
+  bool Check = false;                 // hash -c: verify digest lists
   std::optional<unsigned> Jobs;       // -j: threads of a parallel decryption, of hash's files
 
   // hash
-  bool Check = false;      // -c: verify digest lists
   bool Tag = false;        // --tag: lines in the BSD form
   bool Recursive = false;  // -r: directory operands are walked
   // hash -c
