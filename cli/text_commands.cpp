@@ -1,6 +1,7 @@
 #include "cli/text_commands.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ class TInput {
   std::size_t Read(char* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
+      WaitForInput();
       const ssize_t n = ::read(fd_, buffer + done, count - done);
       if (n < 0 && errno == EINTR) {
         CheckCancel();  // Ctrl-C while a pipe or terminal makes us wait
@@ -69,6 +71,22 @@ class TInput {
   }
 
  private:
+  // A signal that came while the input was being decoded, not waited for,
+  // interrupts no read; a pipe or terminal is therefore waited for in short
+  // slices, with a look at the request between them, so that Ctrl-C stops
+  // an input that sends nothing more.
+  void WaitForInput() const {
+    CheckCancel();
+    if (Rewindable()) return;
+    struct pollfd ready {fd_, POLLIN, 0};
+    for (;;) {
+      const int n = ::poll(&ready, 1, 100);
+      CheckCancel();
+      // Readable, at its end, or an error that the read reports.
+      if (n > 0 || (n < 0 && errno != EINTR)) return;
+    }
+  }
+
   void FindStart() noexcept {
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) start_ = ::lseek(fd_, 0, SEEK_CUR);
