@@ -19,11 +19,11 @@ namespace vexo::cli {
 int RunEncode(const TStringFormat& format, const std::string& input, const TOptions& options);
 
 // One line feed at the end of the text is the encoder's own and is no part
-// of it. Line ends are skipped in every format; UU and XX texts may stand
-// between a begin and an end line, whose name and mode are not used. With
-// -i, characters outside the format's alphabet are skipped. A text the
-// format does not accept is refused, with the name of its file, before
-// anything is written.
+// of it. Line ends are skipped in every text format; UU, XX and base-64
+// texts may stand between the begin and end lines of uuencode, whose name
+// and mode are not used. With -i, characters outside the format's alphabet
+// are skipped. A text the format does not accept is refused, with the name
+// of its file, before anything is written.
 int RunDecode(const TStringFormat& format, const std::string& input, const TOptions& options);
 
 }  // namespace vexo::cli
