@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_support.h"
 #include "cli/formats.h"
+#include "cli/hash_commands.h"
 #include "cli/names.h"
 #include "cli/passphrase.h"
 #include "cli/progress.h"
@@ -22,7 +23,6 @@
 #include "managers/hash_manager.h"
 #include "protection/cancel.h"
 #include "protection/parallel_coding.h"
-#include "protection/secure_bytes.h"
 #include "protection/stream.h"
 
 namespace vexo::cli {
@@ -32,27 +32,6 @@ namespace {
 constexpr const char* DefaultCipherName = "Blowfish";
 
 void Warn(const std::string& text) { std::fprintf(stderr, "vexo-cli: Warning: %s\n", text.c_str()); }
-
-// Standard output is where the results go; a result that could not be
-// written is a failure, not a success.
-void FlushOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    throw Exception(Format("Cannot write standard output: %s", std::strerror(errno)));
-}
-
-const THashClass* FindHash(TCommand command, const std::string& name) {
-  const THashClass* cls = FindHashClass(name);
-  if (cls == nullptr)
-    throw EUsage(command, "Unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
-  return cls;
-}
-
-const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) {
-  const TStringFormat* format = FindFormat(name);
-  if (format == nullptr)
-    throw EUsage(command, "Unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
-  return *format;
-}
 
 TPassphrase ObtainPassphrase(const TOptions& o) {
   TPassphrase passphrase;
@@ -193,151 +172,13 @@ int RunCoding(const TOptions& o) {
   return 0;
 }
 
-// Feeds everything Read delivers, until it reports the end (0), in the
-// pieces that the framework's file coding hands a hash: chunks of 4096 bytes
-// and a shorter last one. The digest of a checksum depends on that cut:
-// XOR-32 takes the first byte of an odd-sized feed apart, so the same bytes
-// fed in other pieces give another digest. The framework makes a short chunk
-// wherever a read of its stream comes back short; its file streams only do
-// so at the end. Here the pieces are put together from whatever the reads
-// return, so that standard input from a pipe, which hands over what has
-// arrived, gets the digest the framework gives a regular file of the same
-// bytes.
-template <class TRead>
-void FeedAll(THash& hash, TRead read) {
-  constexpr std::int64_t Chunk = TProtection::ChunkSize;
-  TSecureBytes buffer(TProtection::TransferSize);
-  std::int64_t held = 0;
-  for (std::int64_t got; (got = read(buffer.data() + held, TProtection::TransferSize - held)) > 0;) {
-    held += got;
-    const std::int64_t whole = held / Chunk * Chunk;
-    for (std::int64_t at = 0; at < whole; at += Chunk) hash.Feed(buffer.data() + at, Chunk);
-    held -= whole;
-    std::memmove(buffer.data(), buffer.data() + whole, static_cast<std::size_t>(held));
-  }
-  if (held > 0) hash.Feed(buffer.data(), held);
-}
-
-// Reads to the end, so pipes and devices are hashed whole, not by their size.
-void FeedFile(THash& hash, const std::string& fileName) {
-  const auto file = OpenInput(fileName);
-  FeedAll(hash, [&file](std::uint8_t* p, std::int64_t n) { return file->Read(p, n); });
-}
-
-// A digest list, read whole: it holds one short line per file.
-std::string ReadList(const std::string& listName) {
-  std::unique_ptr<TFileStream> list = listName == "-" ? std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false)
-                                                      : std::make_unique<TFileStream>(listName, TFileMode::OpenReadShared);
-  std::string text;
-  char chunk[4096];
-  for (std::int64_t got; (got = list->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
-  return text;
-}
-
-std::string DigestOf(const THashClass& cls, const std::string& fileName, const TStringFormat& format) {
-  TRef<THash> hash = cls.Create();
-  hash->Start();
-  FeedFile(*hash, fileName);
-  hash->Finish();
-  return BinaryToText(hash->DigestBytes(), hash->DigestSize(), format.FormatNumber());
-}
-
-void ReportFileError(const Exception& e, const std::string& fileName) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(e.what(), {fileName}).c_str());
-}
-
-// Without -a, the class the hash manager chooses by default.
-const THashClass& HashClassOf(const TOptions& o) {
-  if (!o.Algorithm.empty()) return *FindHash(o.Command, o.Algorithm);
-  return *THashManager().HashClass();
-}
-
-bool SameDigest(const std::string& listed, const std::string& computed, const TStringFormat& format) {
-  if (format.FormatNumber() != 16 && format.FormatNumber() != 1016) return listed == computed;
-  return listed.size() == computed.size() && std::equal(listed.begin(), listed.end(), computed.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
-
-// Verifies the lists that "hash" printed, as sha256sum -c does: a line per
-// file, OK or FAILED, and status 1 when any file fails or cannot be read.
-int RunCheck(const TOptions& o, const THashClass& cls, const TStringFormat& format) {
-  const std::vector<std::string> lists = o.Arguments.empty() ? std::vector<std::string>{"-"} : o.Arguments;
-  std::size_t mismatched = 0, unreadable = 0, malformed = 0, checked = 0;
-  int status = 0;
-  for (const auto& listName : lists) {
-    std::string text;
-    try {
-      text = ReadList(listName);
-    } catch (const Exception& e) {
-      ReportFileError(e, listName);
-      status = 1;
-      continue;
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-      const auto end = std::min(text.find('\n', start), text.size());
-      const std::string line = text.substr(start, end - start);
-      start = end + 1;
-      TDigestLine entry;
-      if (!ParseDigestLine(line, &entry) || entry.Digest.size() != 2 * static_cast<std::size_t>(cls.DigestSize)) {
-        ++malformed;
-        continue;
-      }
-      ++checked;
-      const std::string shown = ShownName(entry.FileName);
-      try {
-        const bool ok = SameDigest(entry.Digest, DigestOf(cls, entry.FileName, format), format);
-        std::printf("%s: %s\n", shown.c_str(), ok ? "OK" : "FAILED");
-        if (!ok) ++mismatched;
-      } catch (const Exception& e) {
-        ReportFileError(e, entry.FileName);
-        std::printf("%s: FAILED open or read\n", shown.c_str());
-        ++unreadable;
-      }
-    }
-  }
-  FlushOutput();
-  if (checked == 0 && status == 0) throw Exception("No properly formatted digest lines found");
-  if (malformed) Warn(Plural(malformed, "line is", "lines are") + " improperly formatted");
-  if (unreadable) Warn(Plural(unreadable, "listed file could", "listed files could") + " not be read");
-  if (mismatched) Warn(Plural(mismatched, "computed digest did", "computed digests did") + " not match");
-  return status != 0 || mismatched != 0 || unreadable != 0 ? 1 : 0;
-}
-
-int RunHash(const TOptions& o) {
-  const THashClass& cls = HashClassOf(o);
-  const TStringFormat& format = FindFormatNamed(o.Command, o.Format.value_or("hex"));
-  if (o.Check) return RunCheck(o, cls, format);
-  const std::vector<std::string> files = o.Arguments.empty() ? std::vector<std::string>{"-"} : o.Arguments;
-
-  int status = 0;
-  for (const auto& fileName : files) {
-    try {
-      const std::string digest = DigestOf(cls, fileName, format);
-      bool escaped = false;
-      const std::string field = DigestLineName(fileName, &escaped);
-      std::printf("%s%s  %s\n", escaped ? "\\" : "", digest.c_str(), field.c_str());
-    } catch (const Exception& e) {
-      // One unreadable file does not stop the others; it fails the run.
-      ReportFileError(e, fileName);
-      status = 1;
-    }
-  }
-  FlushOutput();
-  return status;
-}
-
 // Ctrl-C stops an endless input too; what reached standard output stays.
 int RunTextCoding(const TOptions& o) {
   const TStringFormat& format = FindFormatNamed(o.Command, *o.Format);
   const std::string input = o.Arguments.empty() ? "-" : o.Arguments[0];
   TCancelOnSignals cancelOnSignals;
   try {
-    return o.Command == TCommand::Encode ? RunEncode(format, input) : RunDecode(format, input);
+    return o.Command == TCommand::Encode ? RunEncode(format, input, o) : RunDecode(format, input, o);
   } catch (const ECancelled& e) {
     std::fflush(stdout);
     std::fputs("vexo-cli: interrupted\n", stderr);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/roff.h"
+
 #ifndef VEXO_VERSION
 #define VEXO_VERSION "unknown"
 #endif
@@ -16,9 +18,10 @@ constexpr const char* OverviewPage = R"(NAME
 SYNOPSIS
     vexo-cli encrypt [OPTIONS] INPUT OUTPUT
     vexo-cli decrypt [OPTIONS] INPUT OUTPUT
-    vexo-cli hash [-a NAME] [-f FORMAT] [-c] [FILE...]
-    vexo-cli encode -f FORMAT [FILE]
-    vexo-cli decode -f FORMAT [FILE]
+    vexo-cli hash [-a NAME] [-f FORMAT] [--tag] [-r] [-j N] [FILE...]
+    vexo-cli hash -c [-a NAME] [-f FORMAT] [CHECK OPTIONS] [LIST...]
+    vexo-cli encode -f FORMAT [-w COLS] [FILE]
+    vexo-cli decode -f FORMAT [-i] [FILE]
     vexo-cli list ciphers|hashes|formats|names
     vexo-cli --help | --version
     vexo-cli COMMAND --help
@@ -36,10 +39,11 @@ COMMANDS
         Code INPUT into OUTPUT with a cipher under a key from a passphrase.
         INPUT and OUTPUT naming the same file, by any path, code it in place.
     hash
-        Print one line per file: the digest, two blanks, the file name; or,
-        with -c, verify such lines.
+        Print one line per file, as md5sum does: the digest, two blanks, the
+        file name; or, with -c, verify such lines.
     encode, decode
-        Turn binary data into text of a format, or text back into binary data.
+        Turn binary data into text of a format, or text back into binary data,
+        as base64 and uuencode do.
     list
         Show the registered ciphers, hashes, the text formats, or the names
         the window offers.
@@ -54,11 +58,22 @@ EXIT STATUS
     130, 143
         interrupted by SIGINT or SIGTERM; the output was left unchanged
 
+CAVEATS
+    The coded file carries no header, no salt and no integrity check. A
+    wrong passphrase, algorithm or mode is not detected: decrypting with it
+    succeeds without an error and writes noise. Keep the algorithm and mode
+    with the file, and check a decrypted file before you delete its coded
+    copy.
+
 EXAMPLES
     vexo-cli encrypt -a Blowfish report.pdf report.vx
     vexo-cli decrypt -a Blowfish --passphrase-file key.txt report.vx report.pdf
     tar c docs | vexo-cli encrypt --passphrase-env KEY - - > docs.tar.vx
-    vexo-cli hash -a md5 *.iso > sums; vexo-cli hash -a md5 -c sums
+    vexo-cli hash -a md5 -r docs > sums; vexo-cli hash -a md5 -c sums
+    vexo-cli encode -f uu report.vx | mail -s report someone
+
+SEE ALSO
+    vexo(1), md5sum(1), sha1sum(1), base64(1), uuencode(1), uudecode(1)
 )";
 
 constexpr const char* CodingPage = R"(NAME
@@ -115,27 +130,54 @@ EXIT STATUS
     0 success, 1 the work failed, 2 the command line is wrong, 130 or 143
     interrupted by SIGINT or SIGTERM.
 
+CAVEATS
+%CAVEAT%
+
 EXAMPLE
     vexo-cli %VERB% -a Blowfish -m cbc --passphrase-env KEY %EXAMPLE%
 )";
 
+constexpr const char* EncryptCaveat = R"(    The coded file carries no header, no salt and no integrity check: nothing
+    in it says which algorithm, mode or passphrase coded it, and decrypting
+    with the wrong ones writes noise without an error. Keep the algorithm
+    and mode with the file, for instance in its name.)";
+
+constexpr const char* DecryptCaveat = R"(    A wrong passphrase, algorithm or mode decrypts to noise without an error:
+    the coded file has no header, salt or check that could tell. The exit
+    status is 0 all the same. Check the decrypted file before you delete its
+    coded copy.)";
+
 constexpr const char* HashPage = R"(NAME
-    vexo-cli hash - print the digests of files
+    vexo-cli hash - print or check the digests of files
 
 SYNOPSIS
-    vexo-cli hash [-a NAME] [-f FORMAT] [FILE...]
-    vexo-cli hash -c [-a NAME] [-f FORMAT] [LIST...]
+    vexo-cli hash [-a NAME] [-f FORMAT] [--tag] [-r] [-j N] [FILE...]
+    vexo-cli hash -c [-a NAME] [-f FORMAT] [-j N] [--quiet | --status | -w]
+                  [--strict] [--ignore-missing] [LIST...]
 
 DESCRIPTION
-    Prints one line per FILE: the digest, two blanks, the file name. Without a
-    FILE, or for "-", standard input is read. A name with a backslash, line
-    feed or carriage return is written escaped (\\, \n, \r) on a line that
-    starts with a backslash. A file that cannot be read is reported on
-    standard error; the others are still hashed, and the exit status is 1.
+    Prints one line per FILE, as md5sum does: the digest, two blanks, the file
+    name; with --tag the BSD form, "TAG (NAME) = DIGEST". Without a FILE, or
+    for "-", standard input is read. A name with a backslash, line feed or
+    carriage return is written escaped (\\, \n, \r) on a line that starts
+    with a backslash. The files are hashed on all processor threads; the
+    lines come out in the order of the operands. A file that cannot be read
+    is reported on standard error; the others are still hashed, and the exit
+    status is 1.
+
+    The tag of a class is its short class name: MD5, SHA1, RipeMD160,
+    Haval256, Tiger, CRC32 and so on, as "vexo-cli list hashes" shows the
+    classes; md5sum and sha1sum write the same tags.
 
     With -c, reads such lines from each LIST (standard input without one) and
     prints "NAME: OK" or "NAME: FAILED" for each file; the exit status is 1
-    when a file does not match or cannot be read.
+    when a file does not match or cannot be read. The lines are read as
+    md5sum -c reads them: "DIGEST  NAME", "DIGEST *NAME", a tab for the
+    first blank, "DIGEST NAME" with one blank or tab (a list keeps to the
+    form its first line has), and the BSD form with the class's tag. Blank
+    lines and lines that begin with "#" are ignored. A list with no proper
+    line is an error that names the list and, where the tag or the length
+    of its digests fits another class, the -a to try.
 
 OPTIONS
     -a, --algorithm NAME
@@ -145,33 +187,111 @@ OPTIONS
     -f, --format FORMAT
         The text format of the digest, by name or number ("vexo-cli list
         formats"). Default: hex, lower-case hexadecimal.
+    --tag
+        Write the BSD form, "TAG (NAME) = DIGEST".
+    -r, --recursive
+        Hash the files in each FILE that is a folder, and in the folders in
+        it, in the order of their names; symbolic links in them are not
+        followed, and what is neither a file nor a folder is skipped, each
+        with a note on standard error.
+    -j, --jobs N
+        Hash on N threads at most (1 to 1024; default: one per processor
+        thread).
     -c, --check
         Verify the digest lists instead of printing digests.
+    --quiet
+        With -c: print no OK lines.
+    --status
+        With -c: print nothing on standard output and no warnings; the exit
+        status says whether every file matched. A file that cannot be read is
+        still reported.
+    -w, --warn
+        With -c: warn about each improperly formatted line, with the list's
+        name and the line's number. Of --quiet, --status and --warn the last
+        one given counts.
+    --strict
+        With -c: an improperly formatted line fails the run.
+    --ignore-missing
+        With -c: a listed file that does not exist is no failure and is not
+        reported; a list of which no file was verified fails the run.
     -h, --help
         Show this page.
 
-EXAMPLE
+EXAMPLES
     vexo-cli hash -a "Message Digest 5" -f HEX notes.txt
+    vexo-cli hash -a sha1 --tag -r photos > photos.sha1
+    vexo-cli hash -a sha1 -c --quiet photos.sha1
 )";
 
 constexpr const char* EncodePage = R"(NAME
-    vexo-cli %VERB% - %SUMMARY%
+    vexo-cli encode - binary data to text
 
 SYNOPSIS
-    vexo-cli %VERB% -f FORMAT [FILE]
+    vexo-cli encode -f FORMAT [-w COLS] [FILE]
 
 DESCRIPTION
-    %WHAT%
-    Text ends with one line feed (the raw format copies the data unchanged);
-    decoding takes that line feed as no part of the text. A text the format
-    does not accept is an error, and nothing is written.
+    Reads FILE, or standard input without a FILE or for "-", and writes it as
+    text of FORMAT to standard output, ending with a line feed (the raw
+    format copies the data unchanged).
+
+    base64 comes in lines of 76 characters, as base64 writes it; hex and HEX
+    on one line. uu comes as uuencode writes it, so that uudecode reads it:
+    a begin line "begin MODE NAME", the lines of 45 bytes each on a line of
+    its own, a line "`" and "end"; xx the same with "+" before "end". MODE
+    and NAME are the permission bits and the last part of the name of FILE,
+    644 and "-" for standard input; control characters in the name are
+    written as "?".
 
 OPTIONS
     -f, --format FORMAT
         The text format: hex, HEX, base64, uu, xx or raw, a format's display
         name or its number ("vexo-cli list formats"; -1 is base64).
+    -w, --wrap COLS
+        Lines of COLS characters; 0 writes one line. For uu and xx only 0 is
+        taken: the framework's text on one line, without the begin and end
+        lines.
     -h, --help
         Show this page.
+
+EXAMPLES
+    vexo-cli encode -f base64 -w 0 key.bin
+    vexo-cli encode -f uu report.vx > report.uu
+)";
+
+constexpr const char* DecodePage = R"(NAME
+    vexo-cli decode - text to binary data
+
+SYNOPSIS
+    vexo-cli decode -f FORMAT [-i] [FILE]
+
+DESCRIPTION
+    Reads FILE, or standard input without a FILE or for "-", and writes the
+    binary data that its text of FORMAT stands for to standard output. Text
+    in lines is read as well as text on one line: base64 as base64 and
+    "uuencode -m" write it, uu as uuencode writes it, also with blanks for
+    the digit 0 as older versions wrote it and with the blanks at line ends
+    lost; the text on one line as "encode -w 0" writes it. Of the begin line
+    of uu, xx and "uuencode -m" text the mode and the name are not used: the
+    data goes to standard output, never into a file that the text names, as
+    a name from the input must not choose where data is written.
+
+    A text the format does not accept is an error that names FILE (or
+    standard input), and nothing is written; so is uu or xx text that ends
+    before its "end" line, or that goes on after it.
+
+OPTIONS
+    -f, --format FORMAT
+        The text format: hex, HEX, base64, uu, xx or raw, a format's display
+        name or its number ("vexo-cli list formats"; -1 is base64).
+    -i, --ignore-garbage
+        Skip the characters that are not in the format's alphabet, as
+        "base64 -d -i" does.
+    -h, --help
+        Show this page.
+
+EXAMPLES
+    vexo-cli decode -f base64 key.txt > key.bin
+    vexo-cli decode -f uu report.uu > report.vx
 )";
 
 constexpr const char* ListPage = R"(NAME
@@ -210,22 +330,17 @@ std::string HelpText(TCommand command) {
       return Fill(CodingPage, {{"%VERB%", "encrypt"},
                                {"%DOING%", "Encrypts"},
                                {"%TWICE%", " It is asked twice, and\n    both entries must match."},
+                               {"%CAVEAT%", EncryptCaveat},
                                {"%EXAMPLE%", "plain.txt coded.vx"}});
     case TCommand::Decrypt:
       return Fill(CodingPage, {{"%VERB%", "decrypt"},
                                {"%DOING%", "Decrypts"},
                                {"%TWICE%", ""},
+                               {"%CAVEAT%", DecryptCaveat},
                                {"%EXAMPLE%", "coded.vx plain.txt"}});
     case TCommand::Hash: return HashPage;
-    case TCommand::Encode:
-      return Fill(EncodePage,
-                  {{"%VERB%", "encode"}, {"%SUMMARY%", "binary data to text"}, {"%WHAT%", "Reads FILE, or standard input without a FILE or for \"-\", and writes it\n"
-                                "    as text of FORMAT to standard output."}});
-    case TCommand::Decode:
-      return Fill(EncodePage, {{"%VERB%", "decode"},
-                               {"%SUMMARY%", "text to binary data"},
-                               {"%WHAT%", "Reads FILE, or standard input without a FILE or for \"-\", and writes the\n"
-                                          "    binary data that its text of FORMAT stands for to standard output."}});
+    case TCommand::Encode: return EncodePage;
+    case TCommand::Decode: return DecodePage;
     case TCommand::List: return ListPage;
     case TCommand::None: break;
   }
@@ -234,41 +349,14 @@ std::string HelpText(TCommand command) {
 
 std::string VersionText() { return "vexo-cli " VEXO_VERSION "\n"; }
 
-namespace {
-
-// A help page in roff: its headings become section (or subsection) headings,
-// the text under them stays as laid out, without the page's indentation.
-std::string Roff(const std::string& page, const char* heading) {
-  std::string roff;
-  bool inText = false;
-  for (std::size_t start = 0; start < page.size();) {
-    const auto end = std::min(page.find('\n', start), page.size());
-    std::string line = page.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line[0] != ' ') {
-      if (inText) roff += ".fi\n";
-      roff += std::string(heading) + " " + line + "\n.nf\n";
-      inText = true;
-      continue;
-    }
-    if (line.starts_with("    ")) line.erase(0, 4);
-    ReplaceAll(line, "\\", "\\e");
-    if (line.starts_with(".") || line.starts_with("'")) line.insert(0, "\\&");
-    roff += line + "\n";
-  }
-  if (inText) roff += ".fi\n";
-  return roff;
-}
-
-}  // namespace
-
 std::string ManPage() {
-  std::string page = ".TH VEXO-CLI 1 \"\" \"vexo-cli " VEXO_VERSION "\" \"User Commands\"\n";
-  page += Roff(HelpText(TCommand::None), ".SH");
+  // No hyphenation: names and options are never split at a line end.
+  std::string page = ".TH VEXO-CLI 1 \"\" \"vexo-cli " VEXO_VERSION "\" \"User Commands\"\n.nh\n";
+  page += HelpPageToRoff(HelpText(TCommand::None), ".SH");
   for (const TCommand command : {TCommand::Encrypt, TCommand::Decrypt, TCommand::Hash, TCommand::Encode,
                                  TCommand::Decode, TCommand::List}) {
     page += ".SH \"" + std::string(CommandName(command)) + " COMMAND\"\n";
-    page += Roff(HelpText(command), ".SS");
+    page += HelpPageToRoff(HelpText(command), ".SS");
   }
   return page;
 }

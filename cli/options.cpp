@@ -9,7 +9,15 @@ namespace vexo::cli {
 
 namespace {
 
-enum class TOptionId { Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Check, Jobs };
+enum class TOptionId {
+  Help, Algorithm, Mode, Hash, PassphraseFile, PassphraseEnv, Progress, NoProgress, Format, Check, Jobs,
+  // hash
+  Tag, Recursive,
+  // hash -c
+  CheckQuiet, CheckStatus, CheckWarn, Strict, IgnoreMissing,
+  // encode, decode
+  Wrap, IgnoreGarbage,
+};
 
 // Bit per command: which commands take an option.
 constexpr unsigned Bit(TCommand c) { return 1u << static_cast<unsigned>(c); }
@@ -24,7 +32,9 @@ struct TOptionRule {
   unsigned Commands;
 };
 
-constexpr std::array<TOptionRule, 11> OptionRules = {{
+constexpr unsigned HashCommand = Bit(TCommand::Hash);
+
+constexpr std::array<TOptionRule, 20> OptionRules = {{
     {TOptionId::Help, 'h', "help", false, AllCommands},
     {TOptionId::Algorithm, 'a', "algorithm", true, CodingCommands | Bit(TCommand::Hash)},
     {TOptionId::Mode, 'm', "mode", true, CodingCommands},
@@ -35,7 +45,19 @@ constexpr std::array<TOptionRule, 11> OptionRules = {{
     {TOptionId::NoProgress, 0, "no-progress", false, CodingCommands},
     {TOptionId::Format, 'f', "format", true, Bit(TCommand::Hash) | Bit(TCommand::Encode) | Bit(TCommand::Decode)},
     {TOptionId::Check, 'c', "check", false, Bit(TCommand::Hash)},
-    {TOptionId::Jobs, 'j', "jobs", true, CodingCommands},
+    {TOptionId::Jobs, 'j', "jobs", true, CodingCommands | HashCommand},
+    // hash
+    {TOptionId::Tag, 0, "tag", false, HashCommand},
+    {TOptionId::Recursive, 'r', "recursive", false, HashCommand},
+    // hash -c, as md5sum -c
+    {TOptionId::CheckQuiet, 0, "quiet", false, HashCommand},
+    {TOptionId::CheckStatus, 0, "status", false, HashCommand},
+    {TOptionId::CheckWarn, 'w', "warn", false, HashCommand},
+    {TOptionId::Strict, 0, "strict", false, HashCommand},
+    {TOptionId::IgnoreMissing, 0, "ignore-missing", false, HashCommand},
+    // encode, decode, as base64
+    {TOptionId::Wrap, 'w', "wrap", true, Bit(TCommand::Encode)},
+    {TOptionId::IgnoreGarbage, 'i', "ignore-garbage", false, Bit(TCommand::Decode)},
 }};
 
 constexpr std::array<std::pair<std::string_view, TCommand>, 6> CommandNames = {{
@@ -65,6 +87,11 @@ const TOptionRule* FindShort(char c, TCommand command) {
   for (const auto& rule : OptionRules)
     if (rule.Short != 0 && rule.Short == c && (rule.Commands & Bit(command))) return &rule;
   return nullptr;
+}
+
+bool ChecksOnly(TOptionId id) {
+  return id == TOptionId::CheckQuiet || id == TOptionId::CheckStatus || id == TOptionId::CheckWarn ||
+         id == TOptionId::Strict || id == TOptionId::IgnoreMissing;
 }
 
 class TParser {
@@ -123,6 +150,7 @@ class TParser {
   }
 
   void Apply(const TOptionRule& rule, const std::string& shown, std::optional<std::string_view> value) {
+    if (ChecksOnly(rule.Id) && o_.CheckOnlyOption.empty()) o_.CheckOnlyOption = shown;
     switch (rule.Id) {
       case TOptionId::Help: o_.Help = true; break;
       case TOptionId::Algorithm: o_.Algorithm = *value; break;
@@ -135,7 +163,28 @@ class TParser {
       case TOptionId::Format: o_.Format = std::string(*value); break;
       case TOptionId::Check: o_.Check = true; break;
       case TOptionId::Jobs: o_.Jobs = ParseJobs(*value, shown); break;
+      case TOptionId::Tag: o_.Tag = true; break;
+      case TOptionId::Recursive: o_.Recursive = true; break;
+      case TOptionId::CheckQuiet: o_.CheckReport = TCheckReport::Quiet; break;
+      case TOptionId::CheckStatus: o_.CheckReport = TCheckReport::Status; break;
+      case TOptionId::CheckWarn: o_.CheckReport = TCheckReport::Warn; break;
+      case TOptionId::Strict: o_.Strict = true; break;
+      case TOptionId::IgnoreMissing: o_.IgnoreMissing = true; break;
+      case TOptionId::Wrap: o_.WrapColumns = ParseColumns(*value, shown); break;
+      case TOptionId::IgnoreGarbage: o_.IgnoreGarbage = true; break;
     }
+  }
+
+  std::uint64_t ParseColumns(std::string_view value, const std::string& shown) const {
+    constexpr std::uint64_t MaxColumns = std::uint64_t{1} << 32;
+    std::uint64_t columns = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9' || columns > MaxColumns) columns = MaxColumns + 1;
+      else columns = columns * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value.empty() || columns > MaxColumns)
+      throw EUsage(o_.Command, "Invalid line width " + Quoted(value) + " for " + shown + " (0 for one line)");
+    return columns;
   }
 
   unsigned ParseJobs(std::string_view value, const std::string& shown) const {
@@ -180,7 +229,13 @@ void CheckOperands(const TOptions& o) {
       if (o.PassphraseFile && o.PassphraseEnv)
         throw EUsage(o.Command, "Give either --passphrase-file or --passphrase-env, not both");
       break;
-    case TCommand::Hash: break;
+    case TCommand::Hash:
+      // As md5sum: the options of one use are refused with the other.
+      if (o.Check && o.Tag) throw EUsage(o.Command, "--tag has no meaning with -c: the BSD form is read anyway");
+      if (o.Check && o.Recursive) throw EUsage(o.Command, "-r has no meaning with -c: the lists name files");
+      if (!o.Check && !o.CheckOnlyOption.empty())
+        throw EUsage(o.Command, o.CheckOnlyOption + " is meaningful only with -c");
+      break;
     case TCommand::Encode:
     case TCommand::Decode:
       if (!o.Format) throw EUsage(o.Command, "A format is needed (-f FORMAT)");

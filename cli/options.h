@@ -18,6 +18,11 @@ enum class TCommand { None, Encrypt, Decrypt, Hash, Encode, Decode, List };
 
 enum class TProgressChoice { Auto, On, Off };
 
+// What "hash -c" prints: everything, no OK lines (--quiet), nothing but
+// errors (--status), or also a warning per improperly formatted line
+// (--warn). The last of the three options given counts, as for md5sum.
+enum class TCheckReport { Normal, Quiet, Status, Warn };
+
 // The modes the command line offers, in the order of their TCipherMode values
 // (cmCTS 0 .. cmECB 4); the MAC modes code like their plain forms and are left out.
 inline constexpr std::string_view ModeNames[] = {"cts", "cbc", "cfb", "ofb", "ecb"};
@@ -37,7 +42,21 @@ struct TOptions {
   TProgressChoice Progress = TProgressChoice::Auto;
   std::optional<std::string> Format;  // -f, as given
   bool Check = false;                 // hash -c: verify digest lists
-  std::optional<unsigned> Jobs;       // -j: threads of a parallel decryption
+  std::optional<unsigned> Jobs;       // -j: threads of a parallel decryption, of hash's files
+
+  // hash
+  bool Tag = false;        // --tag: lines in the BSD form
+  bool Recursive = false;  // -r: directory operands are walked
+  // hash -c
+  TCheckReport CheckReport = TCheckReport::Normal;
+  std::string CheckOnlyOption;     // the first option given that only -c takes, as typed
+  bool Strict = false;            // --strict: an improperly formatted line fails the run
+  bool IgnoreMissing = false;     // --ignore-missing: a listed file that does not exist is no failure
+
+  // encode, decode
+  std::optional<std::uint64_t> WrapColumns;  // encode -w; 0: one line
+  bool IgnoreGarbage = false;                // decode -i: characters outside the alphabet are skipped
+
   std::vector<std::string> Arguments;  // the operands: files, or the list topic
 };
 

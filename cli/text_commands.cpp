@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "cli/names.h"
+#include "cli/text_layout.h"
 #include "protection/cancel.h"
 #include "protection/errors.h"
 #include "protection/stream.h"
@@ -60,6 +62,8 @@ class TInput {
   }
 
   bool Rewindable() const noexcept { return start_ >= 0; }
+  // The permission bits a begin line gives: a file's own, 644 for standard input.
+  unsigned Permissions() const noexcept { return file_ ? file_->Permissions() & 0777u : 0644u; }
   void Rewind() {
     if (::lseek(fd_, start_, SEEK_SET) != start_)
       throw Exception(Format("Cannot read %s: %s", label_.c_str(), std::strerror(errno)));
@@ -171,56 +175,130 @@ std::int64_t ReadText(TInput& input, const TTextDecoder& decoder, const TStringF
   return size;
 }
 
+// The text as the decoder is to see it: through the format's filter, if it
+// has one, else as it is. Each pass over a text gets a fresh one.
+class TFilteredText {
+ public:
+  TFilteredText(const TStringFormat& format, bool ignoreGarbage) : filter_(NewTextFilter(format, ignoreGarbage)) {}
+
+  template <class TStep>
+  void Pass(const char* text, std::size_t size, TStep step) {
+    if (!filter_) return step(text, size);
+    seen_.clear();
+    filter_->Apply(text, size, seen_);
+    step(seen_.data(), seen_.size());
+  }
+  template <class TStep>
+  void End(TStep step) {
+    if (!filter_) return;
+    seen_.clear();
+    filter_->End(seen_);
+    step(seen_.data(), seen_.size());
+  }
+
+ private:
+  std::unique_ptr<TTextFilter> filter_;
+  std::string seen_;
+};
+
 // A file is read twice: once through the decoder's test, then decoded.
 // Nothing is written for a text that is refused, and nothing is kept.
-void DecodeFileText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, std::vector<char>& buffer) {
-  std::int64_t left = ReadText(input, decoder, format, buffer, [&](const char* p, std::size_t n) { decoder.Scan(p, n); });
+void DecodeFileText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, bool ignoreGarbage,
+                    std::vector<char>& buffer) {
+  const auto scan = [&](const char* p, std::size_t n) { decoder.Scan(p, n); };
+  TFilteredText scanned(format, ignoreGarbage);
+  std::int64_t left = ReadText(input, decoder, format, buffer, [&](const char* p, std::size_t n) { scanned.Pass(p, n, scan); });
   if (left == 0) return;
+  scanned.End(scan);
   if (!decoder.Accepted() || !decoder.Decodes()) throw InvalidTextError(format);
   input.Rewind();
   std::string out;
+  const auto decode = [&](const char* p, std::size_t n) { decoder.Decode(p, n, out); };
+  TFilteredText decoded(format, ignoreGarbage);
   while (left > 0) {
     CheckCancel();
     const std::size_t n = input.Read(buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, PieceBytes)));
     if (n == 0) throw Exception("The input ended while it was being decoded");
-    decoder.Decode(buffer.data(), n, out);
+    decoded.Pass(buffer.data(), n, decode);
     WriteOut(out);
     out.clear();
     left -= static_cast<std::int64_t>(n);
   }
+  decoded.End(decode);
   decoder.Finish(out);
   WriteOut(out);
 }
 
 // A pipe or a terminal is read once; its bytes wait in a temporary file
 // until the whole text is accepted, so a refused text writes nothing.
-void DecodeStreamText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, std::vector<char>& buffer) {
+void DecodeStreamText(TInput& input, TTextDecoder& decoder, const TStringFormat& format, bool ignoreGarbage,
+                      std::vector<char>& buffer) {
   TTemporarySink sink;
-  if (ReadText(input, decoder, format, buffer, [&](const char* p, std::size_t n) { decoder.DecodeOnce(p, n, sink); }) == 0)
+  const auto decode = [&](const char* p, std::size_t n) { decoder.DecodeOnce(p, n, sink); };
+  TFilteredText text(format, ignoreGarbage);
+  if (ReadText(input, decoder, format, buffer, [&](const char* p, std::size_t n) { text.Pass(p, n, decode); }) == 0)
     return;
+  text.End(decode);
   decoder.FinishOnce(sink);
   if (!decoder.Accepted() || !decoder.Decodes()) throw InvalidTextError(format);
   sink.CopyOut(buffer);
 }
 
+// The line width of a text: -w, else 76 for base 64 (as base64 writes it)
+// and one line for the others; UU and XX come in lines of their own.
+std::uint64_t WrapColumns(const TStringFormat& format, const TOptions& o) {
+  const bool lines = dynamic_cast<const TStringFormat_UU*>(&format) != nullptr;
+  if (o.WrapColumns && *o.WrapColumns != 0 && (lines || !WritesText(format)))
+    throw EUsage(TCommand::Encode, lines ? "-w takes only 0 for UU and XX: the text on one line, without its begin and end lines"
+                                         : "-w has no meaning for raw data");
+  return o.WrapColumns.value_or(format.FormatNumber() == 4196 ? 76 : 0);
+}
+
 }  // namespace
 
-int RunEncode(const TStringFormat& format, const std::string& inputName) {
+int RunEncode(const TStringFormat& format, const std::string& inputName, const TOptions& o) {
+  const std::uint64_t columns = WrapColumns(format, o);
+  const auto* uu = dynamic_cast<const TStringFormat_UU*>(&format);
+  const bool framed = uu != nullptr && !o.WrapColumns;
   TInput input(inputName);
   const auto group = static_cast<std::size_t>(std::max<std::int64_t>(format.GroupSize(), 1));
   std::vector<char> buffer(std::max<std::size_t>(PieceBytes / group, 1) * group);
-  for (std::size_t n; (n = input.Read(buffer.data(), buffer.size())) > 0;)
-    WriteOut(BinaryToText(buffer.data(), static_cast<std::int64_t>(n), format.FormatNumber()));
-  if (WritesText(format)) WriteOut("\n");
+  if (framed) WriteOut(BeginLine(inputName, input.Permissions()));
+  TLineWrapper wrapper(columns);
+  std::string out;
+  for (std::size_t n; (n = input.Read(buffer.data(), buffer.size())) > 0;) {
+    const std::string text = BinaryToText(buffer.data(), static_cast<std::int64_t>(n), format.FormatNumber());
+    if (!WritesText(format)) {
+      WriteOut(text);
+      continue;
+    }
+    out.clear();
+    framed ? PutFramedLines(text, out) : wrapper.Put(text, out);
+    WriteOut(out);
+  }
+  if (framed) {
+    WriteOut(EndLines(*uu));
+  } else if (WritesText(format)) {
+    out.clear();
+    wrapper.End(out);
+    WriteOut(out);
+  }
   FlushOut();
   return 0;
 }
 
-int RunDecode(const TStringFormat& format, const std::string& inputName) {
+int RunDecode(const TStringFormat& format, const std::string& inputName, const TOptions& o) {
+  if (o.IgnoreGarbage && !WritesText(format)) throw EUsage(TCommand::Decode, "-i has no meaning for raw data");
   TInput input(inputName);
   std::vector<char> buffer(PieceBytes);
   const auto decoder = format.NewDecoder();
-  input.Rewindable() ? DecodeFileText(input, *decoder, format, buffer) : DecodeStreamText(input, *decoder, format, buffer);
+  try {
+    input.Rewindable() ? DecodeFileText(input, *decoder, format, o.IgnoreGarbage, buffer)
+                       : DecodeStreamText(input, *decoder, format, o.IgnoreGarbage, buffer);
+  } catch (const EStringFormat& e) {
+    // The framework's message says what is wrong; which text, the command.
+    throw EStringFormat((inputName == "-" ? std::string("standard input") : ShownName(inputName)) + ": " + e.what());
+  }
   FlushOut();
   return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   libssl-dev libcrypto++-dev libbotan-2-dev libmhash-dev librhash-dev zlib1g-dev
   nettle-dev libgcrypt20-dev libtomcrypt-dev rhash bc
   qt6-base-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool xclip openbox
-  dpkg-dev file groff-base man-db desktop-file-utils
+  dpkg-dev file groff-base man-db desktop-file-utils sharutils
 )
 
 missing=()

@@ -406,7 +406,7 @@ TEST_F(CliSafetyTest, DecodingAPipeKeepsOnlyTheDecodedBytes) {
 
   const auto zeros = RunChild(CliPath, {"decode", "-f", "hex", "/dev/zero"});
   EXPECT_EQ(zeros.ExitCode, 1);
-  EXPECT_EQ(zeros.Err, "vexo-cli: Input is not an valid Hexadecimal lowercase Format.\n");
+  EXPECT_EQ(zeros.Err, "vexo-cli: /dev/zero: Input is not an valid Hexadecimal lowercase Format.\n");
 }
 
 TEST_F(CliSafetyTest, DecryptedOutputIsNoMoreReadableThanItsSource) {

@@ -2,6 +2,7 @@
 // cipher manager writes, its digests the published vectors, and its exit
 // status and messages must tell success, failure and misuse apart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -392,7 +393,16 @@ TEST_F(CliTest, FailuresAndMisuseHaveTheirExitStatus) {
       {{"decrypt", "--jobs=two", plain_, coded_}, 2, "Invalid thread count \"two\""},
       {{"decrypt", "-j", "4294967297", plain_, coded_}, 2, "Invalid thread count \"4294967297\" for -j"},
       {{"decrypt", "-j4294967296", plain_, coded_}, 2, "Invalid thread count \"4294967296\" for -j"},
-      {{"hash", "-j", "2"}, 2, "Unknown option -j"},
+      {{"hash", "-j", "0"}, 2, "Invalid thread count \"0\" for -j"},
+      {{"hash", "--strict"}, 2, "--strict is meaningful only with -c"},
+      {{"hash", "-w", "--quiet"}, 2, "-w is meaningful only with -c"},
+      {{"hash", "-c", "--tag"}, 2, "--tag has no meaning with -c"},
+      {{"hash", "-c", "-r"}, 2, "-r has no meaning with -c"},
+      {{"encode", "-f", "base64", "-w", "x"}, 2, "Invalid line width \"x\" for -w"},
+      {{"encode", "-f", "uu", "-w", "60"}, 2, "-w takes only 0 for UU and XX"},
+      {{"encode", "-f", "raw", "--wrap=8"}, 2, "-w has no meaning for raw data"},
+      {{"decode", "-f", "raw", "-i"}, 2, "-i has no meaning for raw data"},
+      {{"decode", "-f", "hex", "-w", "8"}, 2, "Unknown option -w"},
       {{"encrypt", plain_}, 2, "INPUT and OUTPUT"},
       {{"hash", "-m", "cbc"}, 2, "Unknown option -m"},
       {{"frobnicate"}, 2, "Unknown command"},
@@ -586,6 +596,7 @@ TEST_F(CliTest, HashCheckTakesTheListsOtherToolsWrite) {
   const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
   std::string upper = md5;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string list = dir_ / "list";
   struct TCase {
     std::string List, Out;
     int ExitCode;
@@ -597,11 +608,10 @@ TEST_F(CliTest, HashCheckTakesTheListsOtherToolsWrite) {
       {upper + "  " + abc + "\n", abc + ": OK\n", 0, ""},
       {upper + "  " + abc + "\n" + md5 + "  \n", abc + ": OK\n", 0,
        "vexo-cli: Warning: 1 line is improperly formatted\n"},
-      {md5 + "  \r\n", "", 1, "vexo-cli: No properly formatted digest lines found\n"},
+      {md5 + " \r\n", "", 1, "vexo-cli: " + list + ": No properly formatted digest lines found\n"},
       {"00" + md5.substr(2) + "  " + abc + "\n", abc + ": FAILED\n", 1,
        "vexo-cli: Warning: 1 computed digest did not match\n"},
   };
-  const std::string list = dir_ / "list";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.List);
     WriteText(list, c.List);
@@ -645,28 +655,55 @@ TEST_F(CliTest, HelpAndVersion) {
       EXPECT_LE(end - start, 80u) << run.Out.substr(start, end - start);
   }
   EXPECT_NE(Cli({"encrypt", "--help"}).Out.find("--passphrase-file"), std::string::npos);
+  EXPECT_NE(Cli({"decrypt", "--help"}).Out.find("A wrong passphrase, algorithm or mode decrypts to noise without an error"),
+            std::string::npos);
   const auto version = Cli({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_TRUE(version.Out.starts_with("vexo-cli ")) << version.Out;
 }
 
-// Encoded text is the framework's text of the data and one line feed; every
-// format name and number decodes it back, from a file, from standard input
-// redirected from a file, and from a pipe. The data spans several pieces.
+// The framework's text laid out in lines: Columns characters each (0: one
+// line), or for UU and XX its lines of 45 bytes inside uuencode's frame.
+std::string LaidOut(const std::string& text, std::int32_t format, std::size_t columns, const std::string& begin) {
+  if (format == 1) return text;
+  if (begin.empty() && columns == 0) return text + "\n";
+  std::string out = begin;
+  const std::size_t width = begin.empty() ? columns : 61;
+  for (std::size_t at = 0; at < text.size(); at += width) out += text.substr(at, width) + "\n";
+  if (!begin.empty()) out += format == 21845 ? "`\nend\n" : "+\nend\n";
+  return out;
+}
+
+// Encoded text is the framework's text of the data, wrapped as the format's
+// default or -w says, and framed for UU and XX; every format name and number
+// decodes it back, from a file, from standard input redirected from a file,
+// and from a pipe. The data spans several pieces.
 TEST_F(CliTest, EncodeAndDecodeRoundTripInEveryFormat) {
   const Bytes data = Pattern(400000, 14);
   WriteFile(plain_, data);
+  ::chmod(plain_.c_str(), 0604);
   const std::string text = dir_ / "text";
   const std::string back = dir_ / "back";
-  const std::vector<std::pair<std::string, std::int32_t>> formats = {
-      {"hex", 1016}, {"HEX", 16}, {"base64", 4196}, {"uu", 21845}, {"xx", 22616}, {"raw", 1},
-      {"XX Coding", 22616}, {"16", 16}, {"-1", 4196}};
-  for (const auto& [name, number] : formats) {
-    SCOPED_TRACE(name);
-    const auto encoded = Cli({"encode", "-f", name, plain_}, WithEmptyStdout(text));
+  struct TCase {
+    std::string Name;
+    std::int32_t Number;
+    std::string Wrap;
+  };
+  const std::vector<TCase> formats = {
+      {"hex", 1016, ""}, {"HEX", 16, ""}, {"base64", 4196, ""}, {"uu", 21845, ""}, {"xx", 22616, ""}, {"raw", 1, ""},
+      {"XX Coding", 22616, ""}, {"16", 16, ""}, {"-1", 4196, ""},
+      {"base64", 4196, "0"}, {"hex", 1016, "64"}, {"uu", 21845, "0"}, {"xx", 22616, "0"}, {"base64", 4196, "7"}};
+  for (const auto& [name, number, wrap] : formats) {
+    SCOPED_TRACE(name + " -w " + wrap);
+    std::vector<std::string> args = {"encode", "-f", name, plain_};
+    if (!wrap.empty()) args.insert(args.begin() + 1, "--wrap=" + wrap);
+    const auto encoded = Cli(args, WithEmptyStdout(text));
     ASSERT_EQ(encoded.ExitCode, 0) << encoded.Err;
-    std::string expected = BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), number);
-    if (number != 1) expected += "\n";
+    const bool framed = (number == 21845 || number == 22616) && wrap.empty();
+    const std::size_t columns = !wrap.empty() ? std::stoul(wrap) : number == 4196 ? 76 : 0;
+    const std::string expected =
+        LaidOut(BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), number), number, columns,
+                framed ? "begin 604 plain.bin\n" : "");
     const Bytes written = ReadFile(text);
     ASSERT_EQ(std::string(written.begin(), written.end()), expected);
 
@@ -701,16 +738,23 @@ TEST_F(CliTest, EncodeToDecodeThroughAPipeRestoresTheFile) {
 TEST_F(CliTest, TextCodingOfSmallInputs) {
   const std::string input = dir_ / "input";
   struct TCase {
-    std::string Format, Data, Text;
+    std::string Format, Wrap, Data, Text;
   };
   const std::vector<TCase> cases = {
-      {"uu", "Cat", "#0V%T\n"}, {"xx", "Cat", "1Eq3o\n"}, {"base64", "", "\n"}, {"hex", "", "\n"},
-      {"base64", "AB", "QUI=\n"}, {"raw", "", ""},
+      {"uu", "0", "Cat", "#0V%T\n"},       {"xx", "0", "Cat", "1Eq3o\n"},
+      {"uu", "", "Cat", "begin 640 input\n#0V%T\n`\nend\n"}, {"xx", "", "Cat", "begin 640 input\n1Eq3o\n+\nend\n"},
+      {"uu", "", "", "begin 640 input\n`\nend\n"},          {"base64", "", "", "\n"},
+      {"hex", "", "", "\n"},               {"base64", "", "AB", "QUI=\n"},
+      {"base64", "2", "ABCD", "QU\nJD\nRA\n==\n"}, {"hex", "4", "ABC", "4142\n43\n"},
+      {"raw", "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Format + " " + c.Text);
     WriteText(input, c.Data);
-    const auto encoded = Cli({"encode", "-f", c.Format, input});
+    ::chmod(input.c_str(), 0640);
+    std::vector<std::string> args = {"encode", "-f", c.Format, input};
+    if (!c.Wrap.empty()) args.insert(args.begin() + 1, {"-w", c.Wrap});
+    const auto encoded = Cli(args);
     EXPECT_EQ(encoded.ExitCode, 0) << encoded.Err;
     EXPECT_EQ(encoded.Out, c.Text);
     WriteText(input, c.Text);
@@ -718,12 +762,14 @@ TEST_F(CliTest, TextCodingOfSmallInputs) {
     EXPECT_EQ(decoded.ExitCode, 0) << decoded.Err;
     EXPECT_EQ(decoded.Out, c.Data);
   }
-  // A text without the line feed decodes as well; a line feed between UU
-  // lines is no part of the format.
-  WriteText(input, "#0V%T");
-  EXPECT_EQ(Cli({"decode", "-f", "uu", input}).Out, "Cat");
-  WriteText(input, "#0V%T\n\n");
-  EXPECT_EQ(Cli({"decode", "-f", "uu", input}).ExitCode, 1);
+  // A text without the line feed decodes as well; line ends between UU
+  // lines are taken out, as the framework reads a line break as a line.
+  for (const std::string text : {"#0V%T", "#0V%T\n\n", "#0V%T\r\n#0V%T\n"}) {
+    WriteText(input, text);
+    const auto decoded = Cli({"decode", "-f", "uu", input});
+    EXPECT_EQ(decoded.ExitCode, 0) << decoded.Err;
+    EXPECT_EQ(decoded.Out, text.size() > 8 ? "CatCat" : "Cat") << text;
+  }
 }
 
 // Decoding through a pipe gives what the framework gives for the text held
@@ -756,8 +802,10 @@ TEST_F(CliTest, DecodeThroughAPipeGivesTheBytesOfTheWholeText) {
   for (const auto& [format, number, text] : cases) {
     SCOPED_TRACE(format + " " + text.substr(0, 16));
     WriteText(input, text);
-    // The text proper, without the line feed that ends it.
-    const std::string proper = format != "raw" && text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+    // The text proper, without the line feed that ends it; UU and XX
+    // without any line end.
+    std::string proper = format != "raw" && text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+    if (format == "uu" || format == "xx") std::erase_if(proper, [](char c) { return c == '\n' || c == '\r'; });
     std::string expected;
     bool refused = false;
     try {
@@ -784,18 +832,23 @@ TEST_F(CliTest, DecodeRefusesTextsBeforeWritingAnything) {
       {"HEX", good + "G\n", "Input is not an valid Hexadecimal Format."},
       {"base64", good + "!", "Input is not an valid MIME Base 64 Format."},
       {"uu", "N", "Input is not an valid UU Coding Format."},
-      {"xx", BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), 22616) + "\n\n",
+      {"xx", BinaryToText(data.data(), static_cast<std::int64_t>(data.size()), 22616) + "\n!",
        "Input is not an valid XX Coding Format."},
+      {"uu", "begin 644 x\n#0V%T\n`\n", "The UU Coding text ends before its \"end\" line"},
+      {"uu", "begin 644 x\n#0V%T\n`\nend\nbegin 644 y\n", "Text follows the \"end\" line of the UU Coding text"},
+      {"uu", "begin x\n#0V%T\n`\nend\n", "The begin line of the UU Coding text is not \"begin MODE NAME\""},
+      {"base64", "begin-base64 644 x\nQUJD\n", "The MIME Base 64 text ends before its \"====\" line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
     WriteText(input, c.Text);
     for (const auto& setup : {TChildSetup{}, WithStdin(input)}) {
-      const auto run = Cli(setup.StdinFile == input ? std::vector<std::string>{"decode", "-f", c.Format}
-                                                    : std::vector<std::string>{"decode", "-f", c.Format, input},
+      const bool named = setup.StdinFile != input;
+      const auto run = Cli(named ? std::vector<std::string>{"decode", "-f", c.Format, input}
+                                 : std::vector<std::string>{"decode", "-f", c.Format},
                            setup);
       EXPECT_EQ(run.ExitCode, 1);
-      EXPECT_EQ(run.Err, "vexo-cli: " + c.Message + "\n");
+      EXPECT_EQ(run.Err, "vexo-cli: " + (named ? input : std::string("standard input")) + ": " + c.Message + "\n");
       EXPECT_EQ(run.Out, "");
     }
     const auto piped = RunChild("/bin/sh", {"-c", "cat \"$1\" | \"$2\" decode -f \"$3\"", "sh", input, CliPath, c.Format});

@@ -9,7 +9,8 @@
 //   that takes it, and, unless help or the version was asked for, the
 //   operands are what the command needs (two non-blank files and at most one
 //   passphrase source to code, a format and at most one file to encode or
-//   decode, one known topic to list).
+//   decode, one known topic to list) and the options of hash fit each other
+//   (those of -c only with it, --tag and -r only without it).
 // - The result, written back as a canonical command line (long options with
 //   "=", the operands after "--"), parses to the same result: every value
 //   and operand is taken exactly as typed.
@@ -57,8 +58,14 @@ void CheckInvariants(const TOptions& o) {
     VEXO_FUZZ_CHECK(o.HashName.empty());
     VEXO_FUZZ_CHECK(!o.PassphraseFile && !o.PassphraseEnv);
     VEXO_FUZZ_CHECK(o.Progress == cli::TProgressChoice::Auto);
-    VEXO_FUZZ_CHECK(!o.Jobs);
   }
+  if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Jobs);
+  if (o.Command != TCommand::Hash) {
+    VEXO_FUZZ_CHECK(!o.Tag && !o.Recursive && !o.Strict && !o.IgnoreMissing);
+    VEXO_FUZZ_CHECK(o.CheckReport == cli::TCheckReport::Normal && o.CheckOnlyOption.empty());
+  }
+  if (o.Command != TCommand::Encode) VEXO_FUZZ_CHECK(!o.WrapColumns);
+  if (o.Command != TCommand::Decode) VEXO_FUZZ_CHECK(!o.IgnoreGarbage);
   if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(o.Algorithm.empty());
   if (o.Command != TCommand::Hash && o.Command != TCommand::Encode && o.Command != TCommand::Decode)
     VEXO_FUZZ_CHECK(!o.Format);
@@ -78,7 +85,10 @@ void CheckInvariants(const TOptions& o) {
       for (const std::string& operand : o.Arguments) VEXO_FUZZ_CHECK(!TrimBlanks(operand).empty());
       VEXO_FUZZ_CHECK(!(o.PassphraseFile && o.PassphraseEnv));
       break;
-    case TCommand::Hash: break;
+    case TCommand::Hash:
+      if (o.Check) VEXO_FUZZ_CHECK(!o.Tag && !o.Recursive);
+      if (!o.Check) VEXO_FUZZ_CHECK(o.CheckOnlyOption.empty() && !o.Strict && !o.IgnoreMissing);
+      break;
     case TCommand::Encode:
     case TCommand::Decode:
       VEXO_FUZZ_CHECK(o.Format.has_value());
@@ -107,6 +117,15 @@ std::vector<std::string> CanonicalWords(const TOptions& o) {
   if (o.Format) words.push_back("--format=" + *o.Format);
   if (o.Check) words.emplace_back("--check");
   if (o.Jobs) words.push_back("--jobs=" + std::to_string(*o.Jobs));
+  if (o.Tag) words.emplace_back("--tag");
+  if (o.Recursive) words.emplace_back("--recursive");
+  if (o.CheckReport == cli::TCheckReport::Quiet) words.emplace_back("--quiet");
+  if (o.CheckReport == cli::TCheckReport::Status) words.emplace_back("--status");
+  if (o.CheckReport == cli::TCheckReport::Warn) words.emplace_back("--warn");
+  if (o.Strict) words.emplace_back("--strict");
+  if (o.IgnoreMissing) words.emplace_back("--ignore-missing");
+  if (o.WrapColumns) words.push_back("--wrap=" + std::to_string(*o.WrapColumns));
+  if (o.IgnoreGarbage) words.emplace_back("--ignore-garbage");
   if (o.Help) words.emplace_back("--help");
   words.emplace_back("--");
   words.insert(words.end(), o.Arguments.begin(), o.Arguments.end());
@@ -117,7 +136,9 @@ bool Same(const TOptions& a, const TOptions& b) {
   return a.Command == b.Command && a.Help == b.Help && a.Version == b.Version && a.Algorithm == b.Algorithm &&
          a.Mode == b.Mode && a.HashName == b.HashName && a.PassphraseFile == b.PassphraseFile &&
          a.PassphraseEnv == b.PassphraseEnv && a.Progress == b.Progress && a.Format == b.Format &&
-         a.Check == b.Check && a.Jobs == b.Jobs && a.Arguments == b.Arguments;
+         a.Check == b.Check && a.Jobs == b.Jobs && a.Tag == b.Tag && a.Recursive == b.Recursive &&
+         a.CheckReport == b.CheckReport && a.Strict == b.Strict && a.IgnoreMissing == b.IgnoreMissing &&
+         a.WrapColumns == b.WrapColumns && a.IgnoreGarbage == b.IgnoreGarbage && a.Arguments == b.Arguments;
 }
 
 }  // namespace

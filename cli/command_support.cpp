@@ -1,0 +1,37 @@
+#include "cli/command_support.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/formats.h"
+#include "cli/names.h"
+#include "managers/catalog.h"
+
+namespace vexo::cli {
+
+const THashClass* FindHash(TCommand command, const std::string& name) {
+  const THashClass* cls = FindHashClass(name);
+  if (cls == nullptr)
+    throw EUsage(command, "Unknown hash " + Quoted(name) + " (\"vexo-cli list hashes\" shows the names)");
+  return cls;
+}
+
+const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) {
+  const TStringFormat* format = FindFormat(name);
+  if (format == nullptr)
+    throw EUsage(command, "Unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
+  return *format;
+}
+
+void FlushOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    throw Exception(Format("Cannot write standard output: %s", std::strerror(errno)));
+}
+
+void ReportFileError(const Exception& e, const std::string& fileName) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(e.what(), {fileName}).c_str());
+}
+
+}  // namespace vexo::cli
