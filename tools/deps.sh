@@ -13,7 +13,7 @@ programs=(
   build-essential cmake ninja-build
   qt6-base-dev libqt6svg6 fonts-dejavu-core
 )
-packaging=(dpkg-dev file groff-base man-db desktop-file-utils lintian)
+packaging=(dpkg-dev file groff-base man-db desktop-file-utils pkg-config lintian)
 testing=(
   clang-14 libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
