@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Stages an install of the build tree (DESTDIR) and builds a small consumer
 # project against it twice: with find_package(Vexo) and with pkg-config. Both
-# consumers must find only the staged files, build and run.
+# consumers must find only the staged files, build and run. The framework
+# example of README.md, taken from between its markers, is built both ways
+# too, and must print what it says.
 # Usage: consumer_test.sh BUILD_DIR WORK_DIR GENERATOR CXX [FLAGS]
 set -euo pipefail
 build=$1 work=$2 generator=$3 cxx=$4 flags=${5:-}
@@ -9,6 +11,24 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$work"
 mkdir -p "$work"
+example=$work/readme_example.cpp
+awk '/^<!-- framework example: end -->$/ { on = 0 }
+     on && !/^```/ { print }
+     /^<!-- framework example: begin -->$/ { on = 1 }' "$here/../../README.md" >"$example"
+grep -q 'int main' "$example" || { echo "README.md has no framework example between its markers" >&2; exit 1; }
+
+# The example prints the RIPEMD-256 digest of "abc", the coded buffer in base
+# 64 and the decoded buffer, and succeeds when that is the text it coded.
+check_example() {
+  local out
+  out=$("$1") || { echo "$1 failed: $out" >&2; exit 1; }
+  mapfile -t lines <<<"$out"
+  local digest=afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65  # the published digest
+  [ ${#lines[@]} -eq 3 ] && [ "${lines[0]}" = "$digest" ] &&
+    [ "$(base64 -d <<<"${lines[1]}" | wc -c)" -eq "$(printf %s "${lines[2]}" | wc -c)" ] &&
+    [ "$(printf %s "${lines[2]}" | base64 -w0)" != "${lines[1]}" ] ||
+    { echo "$1 printed: $out" >&2; exit 1; }
+}
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/vexo >"$work/install.log"
 prefix=$work/stage/opt/vexo
 
@@ -18,7 +38,8 @@ for header in cipher/cipher.h hash/hash.h protection/protection.h ciphers/blowfi
 done
 
 cmake -S "$here/consumer" -B "$work/cmake-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+      -DVEXO_README_EXAMPLE="$example"
 vexo_dir=$(sed -n 's/^Vexo_DIR:PATH=//p' "$work/cmake-build/CMakeCache.txt")
 case "$vexo_dir" in
   "$prefix"/*) ;;
@@ -26,6 +47,7 @@ case "$vexo_dir" in
 esac
 cmake --build "$work/cmake-build"
 "$work/cmake-build/vexo_consumer"
+check_example "$work/cmake-build/vexo_readme_example"
 
 pc=$(find "$prefix" -name vexo.pc)
 [ -n "$pc" ] || { echo "vexo.pc not staged" >&2; exit 1; }
@@ -37,3 +59,6 @@ esac
 # shellcheck disable=SC2086  # the flags are words
 "$cxx" $flags "$here/consumer/main.cpp" $pc_flags -o "$work/pkg-config-consumer"
 "$work/pkg-config-consumer"
+# shellcheck disable=SC2086
+"$cxx" $flags "$example" $pc_flags -o "$work/pkg-config-example"
+check_example "$work/pkg-config-example"
