@@ -21,8 +21,9 @@ foreach(part IN LISTS vexo_framework_parts)
   # The same names in this build, for projects that add Vexo as a subdirectory.
   add_library(Vexo::${part} ALIAS vexo_${part})
   list(APPEND vexo_framework_targets vexo_${part})
-  # Each folder keeps its layout under include/vexo; sources include each
-  # other as "cipher/cipher.h", and that include directory is in the targets.
+  # Each folder keeps its layout under include/vexo. The headers include
+  # each other relative to themselves, so the targets and vexo.pc give only
+  # the include folder, and consumers write <vexo/cipher/cipher.h>.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${part}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexo/${part}
           COMPONENT development

@@ -32,10 +32,20 @@ check_example() {
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/vexo >"$work/install.log"
 prefix=$work/stage/opt/vexo
 
-# The headers keep their folders, so both include forms resolve.
+# The headers keep their folders under include/vexo and include each other
+# relative to themselves: all of them at once compile with the include folder
+# alone on the path.
 for header in cipher/cipher.h hash/hash.h protection/protection.h ciphers/blowfish.h managers/cipher_manager.h; do
   [ -f "$prefix/include/vexo/$header" ] || { echo "not staged: include/vexo/$header" >&2; exit 1; }
 done
+(cd "$prefix/include" && find vexo -name '*.h' | sort | sed 's/.*/#include <&>/') >"$work/all_headers.cpp"
+# shellcheck disable=SC2086
+"$cxx" $flags -std=c++20 -fsyntax-only -I"$prefix/include" "$work/all_headers.cpp" ||
+  { echo "the staged headers do not compile with only -I$prefix/include" >&2; exit 1; }
+# The CMake package and vexo.pc give that folder and no other.
+targets=$(find "$prefix" -name VexoTargets.cmake)
+includes=$(sed -n 's/.*INTERFACE_INCLUDE_DIRECTORIES "\(.*\)"/\1/p' "$targets" | sort -u)
+[ "$includes" = '${_IMPORT_PREFIX}/include' ] || { echo "the CMake package's include folders: $includes" >&2; exit 1; }
 
 cmake -S "$here/consumer" -B "$work/cmake-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
       -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
@@ -52,10 +62,9 @@ check_example "$work/cmake-build/vexo_readme_example"
 pc=$(find "$prefix" -name vexo.pc)
 [ -n "$pc" ] || { echo "vexo.pc not staged" >&2; exit 1; }
 pc_flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vexo)
-case "$pc_flags" in
-  *"-I$prefix/"*) ;;
-  *) echo "pkg-config flags do not name the staged headers: $pc_flags" >&2; exit 1 ;;
-esac
+# vexo.pc finds its prefix from where it lies: ${pcfiledir}/../.. here.
+pc_includes=$(tr ' ' '\n' <<<"$pc_flags" | sed -n 's/^-I//p' | xargs -r realpath -m)
+[ "$pc_includes" = "$(realpath -m "$prefix/include")" ] || { echo "pkg-config's include flags name more than $prefix/include: $pc_flags" >&2; exit 1; }
 # shellcheck disable=SC2086  # the flags are words
 "$cxx" $flags "$here/consumer/main.cpp" $pc_flags -o "$work/pkg-config-consumer"
 "$work/pkg-config-consumer"
