@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "protection/class_registry.h"
-#include "protection/errors.h"
-#include "protection/object.h"
+#include "class_registry.h"
+#include "errors.h"
+#include "object.h"
 
 namespace vexo {
 
