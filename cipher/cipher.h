@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "protection/errors.h"
-#include "protection/object.h"
-#include "protection/protection.h"
-#include "protection/secure_bytes.h"
+#include "../protection/errors.h"
+#include "../protection/object.h"
+#include "../protection/protection.h"
+#include "../protection/secure_bytes.h"
 
 namespace vexo {
 

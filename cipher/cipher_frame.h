@@ -23,7 +23,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "cipher/cipher.h"
+#include "cipher.h"
 
 namespace vexo {
 

@@ -3,8 +3,8 @@
 // with the ciphers (ciphers/registrations.h).
 #pragma once
 
-#include "cipher/cipher.h"
-#include "protection/class_registry.h"
+#include "cipher.h"
+#include "../protection/class_registry.h"
 
 namespace vexo {
 

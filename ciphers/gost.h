@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cipher/cipher_frame.h"
+#include "../cipher/cipher_frame.h"
 
 namespace vexo {
 

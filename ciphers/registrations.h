@@ -2,7 +2,7 @@
 // the default class, and the start-up of the cipher framework.
 #pragma once
 
-#include "cipher/cipher_registry.h"
+#include "../cipher/cipher_registry.h"
 
 namespace vexo {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cipher/cipher_frame.h"
+#include "../cipher/cipher_frame.h"
 
 namespace vexo {
 

@@ -1,7 +1,8 @@
-# What `cmake --install` puts in place: the framework as a CMake package
-# (Vexo::protection ... Vexo::managers, and Vexo::vexo for all of them) and a
-# pkg-config file, its headers under include/vexo, both programs, their manual
-# pages, the desktop entry and the icon.
+# What `cmake --install` puts in place, in three components: the framework
+# (development) as a CMake package (Vexo::protection ... Vexo::managers, and
+# Vexo::vexo for all of them) and a pkg-config file, with its headers under
+# include/vexo; vexo-cli (cli) and the window (window), each with its manual
+# page, the window with its desktop entry and icon.
 include(CMakePackageConfigHelpers)
 
 set(vexo_framework_parts protection hash cipher ciphers managers)
@@ -20,8 +21,9 @@ foreach(part IN LISTS vexo_framework_parts)
   # The same names in this build, for projects that add Vexo as a subdirectory.
   add_library(Vexo::${part} ALIAS vexo_${part})
   list(APPEND vexo_framework_targets vexo_${part})
-  # Each folder keeps its layout under include/vexo; sources include each
-  # other as "cipher/cipher.h", and that include directory is in the targets.
+  # Each folder keeps its layout under include/vexo. The headers include
+  # each other relative to themselves, so the targets and vexo.pc give only
+  # the include folder, and consumers write <vexo/cipher/cipher.h>.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${part}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexo/${part}
           COMPONENT development
@@ -54,14 +56,38 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/vexo.pc.in ${PROJECT_BINARY_DIR}/vexo.p
 install(FILES ${PROJECT_BINARY_DIR}/vexo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
 
-# The programs and what a desktop needs to show them.
-install(TARGETS vexo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-install(FILES ${PROJECT_BINARY_DIR}/cli/vexo-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+# The manual pages are installed compressed, as man finds them and as Debian
+# wants them; gzip -n leaves the time and name out, so the same page always
+# gives the same bytes.
+find_program(VEXO_GZIP gzip REQUIRED)
+set(vexo_manual_dir ${PROJECT_BINARY_DIR}/manual)
+file(MAKE_DIRECTORY ${vexo_manual_dir})
+set(vexo_manual_pages ${PROJECT_BINARY_DIR}/cli/vexo-cli.1)
 if(TARGET vexo)
-  install(TARGETS vexo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-  install(FILES ${PROJECT_SOURCE_DIR}/app/vexo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+  list(APPEND vexo_manual_pages ${PROJECT_SOURCE_DIR}/app/vexo.1)
+endif()
+set(vexo_compressed_pages)
+foreach(page IN LISTS vexo_manual_pages)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${vexo_manual_dir}/${name}.gz
+                     COMMAND ${VEXO_GZIP} -9nc ${page} > ${vexo_manual_dir}/${name}.gz
+                     DEPENDS ${page}
+                     COMMENT "Compressing the manual page ${name}")
+  list(APPEND vexo_compressed_pages ${vexo_manual_dir}/${name}.gz)
+endforeach()
+add_custom_target(vexo-manuals-compressed ALL DEPENDS ${vexo_compressed_pages})
+add_dependencies(vexo-manuals-compressed vexo-cli-manual)
+
+# The programs and what a desktop needs to show them. Each program is a
+# component of its own, so that vexo-cli can be had without the window and its
+# toolkit (the Debian packages vexo-cli and vexo).
+install(TARGETS vexo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+install(FILES ${vexo_manual_dir}/vexo-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
+if(TARGET vexo)
+  install(TARGETS vexo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
+  install(FILES ${vexo_manual_dir}/vexo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/app/vexo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
-          COMPONENT programs)
+          COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/app/vexo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-          COMPONENT programs)
+          COMPONENT window)
 endif()

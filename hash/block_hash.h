@@ -12,8 +12,8 @@
 #include <cstring>
 #include <span>
 
-#include "hash/hash.h"
-#include "protection/bytes.h"
+#include "hash.h"
+#include "../protection/bytes.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "hash/hash.h"
+#include "hash.h"
 
 namespace vexo {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "protection/object.h"
-#include "protection/protection.h"
+#include "../protection/object.h"
+#include "../protection/protection.h"
 
 namespace vexo {
 

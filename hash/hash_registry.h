@@ -2,8 +2,8 @@
 // framework's start-up and shut-down.
 #pragma once
 
-#include "hash/hash.h"
-#include "protection/class_registry.h"
+#include "hash.h"
+#include "../protection/class_registry.h"
 
 namespace vexo {
 

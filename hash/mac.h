@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "protection/protection.h"
+#include "../protection/protection.h"
 
 namespace vexo {
 

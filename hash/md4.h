@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "hash/block_hash.h"
+#include "block_hash.h"
 
 namespace vexo {
 

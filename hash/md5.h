@@ -1,7 +1,7 @@
 // MD5: the MD4 machinery with the four-round MD5 compression.
 #pragma once
 
-#include "hash/md4.h"
+#include "md4.h"
 
 namespace vexo {
 

@@ -5,7 +5,7 @@
 // state. RIPEMD-256 is the framework's default hash class.
 #pragma once
 
-#include "hash/md4.h"
+#include "md4.h"
 
 namespace vexo {
 

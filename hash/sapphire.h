@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "hash/hash.h"
+#include "hash.h"
 
 namespace vexo {
 

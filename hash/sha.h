@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hash/ripemd.h"
+#include "ripemd.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "hash/md4.h"
+#include "md4.h"
 
 namespace vexo {
 

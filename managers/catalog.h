@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hash/hash.h"
+#include "../hash/hash.h"
 
 namespace vexo {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/cipher.h"
-#include "managers/component.h"
-#include "protection/protection.h"
+#include "../cipher/cipher.h"
+#include "component.h"
+#include "../protection/protection.h"
 
 namespace vexo {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "hash/hash.h"
-#include "managers/component.h"
-#include "protection/protection.h"
+#include "../hash/hash.h"
+#include "component.h"
+#include "../protection/protection.h"
 
 namespace vexo {
 

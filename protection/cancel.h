@@ -3,7 +3,7 @@
 // write is interrupted by a signal, by raising ECancelled.
 #pragma once
 
-#include "protection/errors.h"
+#include "errors.h"
 
 namespace vexo {
 

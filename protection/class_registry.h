@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "protection/object.h"
-#include "protection/support.h"
+#include "object.h"
+#include "support.h"
 
 namespace vexo {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "protection/stream.h"
+#include "stream.h"
 
 namespace vexo {
 

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "protection/errors.h"
-#include "protection/object.h"
-#include "protection/output_file.h"
-#include "protection/parallel_coding.h"
-#include "protection/stream.h"
+#include "errors.h"
+#include "object.h"
+#include "output_file.h"
+#include "parallel_coding.h"
+#include "stream.h"
 
 namespace vexo {
 

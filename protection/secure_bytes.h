@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "protection/bytes.h"
+#include "bytes.h"
 
 namespace vexo {
 

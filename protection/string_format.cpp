@@ -635,7 +635,7 @@ std::string TStringFormat::DisplayName() const {
   return this == &StaticClass() ? "copy Input to Output" : ShortClassName(Name);
 }
 
-std::int32_t TStringFormat::FormatNumber() const { return 1; }
+std::int32_t TStringFormat::FormatNumber() const { return FormatCopy; }
 
 bool TStringFormat::Accepts(const void* value, std::int64_t size, bool isText) const {
   if (!isText) return true;
@@ -671,7 +671,7 @@ std::string TStringFormat_HEX::ToText(const void* value, std::int64_t size) cons
 }
 
 std::string TStringFormat_HEX::DisplayName() const { return "Hexadecimal"; }
-std::int32_t TStringFormat_HEX::FormatNumber() const { return 16; }
+std::int32_t TStringFormat_HEX::FormatNumber() const { return FormatHEX; }
 
 std::unique_ptr<TTextDecoder> TStringFormat_HEX::NewDecoder() const {
   return std::make_unique<THexDecoder>(positions_);
@@ -688,7 +688,7 @@ const TStringFormat_HEXL& TStringFormat_HEXL::StaticClass() noexcept {
 }
 
 std::string TStringFormat_HEXL::DisplayName() const { return "Hexadecimal lowercase"; }
-std::int32_t TStringFormat_HEXL::FormatNumber() const { return 1016; }
+std::int32_t TStringFormat_HEXL::FormatNumber() const { return FormatHEXL; }
 
 // ---- MIME base 64
 
@@ -728,7 +728,7 @@ std::string TStringFormat_MIME64::ToText(const void* value, std::int64_t size) c
 }
 
 std::string TStringFormat_MIME64::DisplayName() const { return "MIME Base 64"; }
-std::int32_t TStringFormat_MIME64::FormatNumber() const { return 4196; }
+std::int32_t TStringFormat_MIME64::FormatNumber() const { return FormatMIME64; }
 
 std::unique_ptr<TTextDecoder> TStringFormat_MIME64::NewDecoder() const {
   return std::make_unique<TBase64Decoder>(Positions());
@@ -779,7 +779,7 @@ std::string TStringFormat_UU::ToText(const void* value, std::int64_t size) const
 }
 
 std::string TStringFormat_UU::DisplayName() const { return "UU Coding"; }
-std::int32_t TStringFormat_UU::FormatNumber() const { return 0x5555; }
+std::int32_t TStringFormat_UU::FormatNumber() const { return FormatUU; }
 
 std::unique_ptr<TTextDecoder> TStringFormat_UU::NewDecoder() const { return std::make_unique<TUUDecoder>(*this); }
 
@@ -794,7 +794,7 @@ const TStringFormat_XX& TStringFormat_XX::StaticClass() noexcept {
 }
 
 std::string TStringFormat_XX::DisplayName() const { return "XX Coding"; }
-std::int32_t TStringFormat_XX::FormatNumber() const { return 0x5858; }
+std::int32_t TStringFormat_XX::FormatNumber() const { return FormatXX; }
 
 // ---- The registry and the conversions
 
@@ -813,10 +813,10 @@ void NoteNumbers() {
 
 }  // namespace
 
-std::int32_t DefaultStringFormat() noexcept { return 4196; }
+std::int32_t DefaultStringFormat() noexcept { return FormatMIME64; }
 
 const TStringFormat* FindStringFormat(std::int32_t number) noexcept {
-  if (number == -1) number = DefaultStringFormat();
+  if (number == FormatDefault) number = DefaultStringFormat();
   if (!registry) return nullptr;
   const auto& entries = registry->Entries();
   if (registeredNumbers.size() == entries.size()) {
@@ -831,7 +831,7 @@ const TStringFormat* FindStringFormat(std::int32_t number) noexcept {
 void RegisterStringFormats(std::initializer_list<const TStringFormat*> formats) {
   if (!registry) registry = std::make_unique<TClassRegistry<TStringFormat>>();
   for (const TStringFormat* format : formats) {
-    if (format == nullptr || format->FormatNumber() == -1) continue;
+    if (format == nullptr || format->FormatNumber() == FormatDefault) continue;
     const TStringFormat* same = FindStringFormat(format->FormatNumber());
     if (same == nullptr) {
       registry->Register(format, format->DisplayName());

@@ -13,11 +13,19 @@
 #include <string>
 #include <string_view>
 
-#include "protection/class_registry.h"
-#include "protection/errors.h"
-#include "protection/object.h"
+#include "class_registry.h"
+#include "errors.h"
+#include "object.h"
 
 namespace vexo {
+
+// The format numbers, for BinaryToText, TextToBinary, ProcessString and
+// StringDigest: the copy format, hexadecimal in upper and lower case, MIME base
+// 64 (the default, which FormatDefault also names), UU and XX coding (0x5555
+// and 0x5858, the letters "UU" and "XX").
+inline constexpr std::int32_t FormatDefault = -1;
+inline constexpr std::int32_t FormatCopy = 1, FormatHEX = 16, FormatHEXL = 1016, FormatMIME64 = 4196,
+                              FormatUU = 21845, FormatXX = 22616;
 
 // Errors of the string formats and their conversions.
 class EStringFormat : public Exception {
@@ -203,15 +211,16 @@ class TStringFormat_XX : public TStringFormat_UU {
   using TStringFormat_UU::TStringFormat_UU;
 };
 
-// The format that -1 stands for: 4196, MIME base 64.
+// The format that FormatDefault (-1) stands for: FormatMIME64 (4196).
 std::int32_t DefaultStringFormat() noexcept;
 
-// The first registered format of that number (-1: the default), or none;
-// none also before the registry exists.
+// The first registered format of that number (FormatDefault: the default),
+// or none; none also before the registry exists.
 const TStringFormat* FindStringFormat(std::int32_t number) noexcept;
 
 // Appends each format, or puts it in the place of the one registered with
-// its number; none and formats numbered -1 are skipped.
+// its number; none and formats numbered FormatDefault (-1), the number
+// that stands for the default, are skipped.
 void RegisterStringFormats(std::initializer_list<const TStringFormat*> formats);
 
 // The registry, or none before the first registration.

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "protection/bytes.h"
-#include "protection/object.h"
+#include "bytes.h"
+#include "object.h"
 
 namespace vexo {
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Vexo into BUILD_DIR (default: build).
 # Usage: tools/build.sh [--sanitize] [extra cmake arguments...]
+# TARGETS="a b" builds only those targets; CMAKE_BUILD_PARALLEL_LEVEL=N limits
+# the build's jobs (Ninja's own default otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,5 +14,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON -DVEXO_BUILD_BENCH=OFF)
 fi
 
+targets=()
+for target in ${TARGETS:-}; do targets+=(--target "$target"); done
 cmake -S . -B "$build_dir" -G Ninja "${args[@]}" "$@"
-cmake --build "$build_dir" --parallel
+cmake --build "$build_dir" "${targets[@]}"

@@ -26,8 +26,7 @@
 namespace vexo {
 namespace {
 
-constexpr std::int32_t Copy = 1, Hex = 16, HexLower = 1016, Mime = 4196, UU = 21845, XX = 22616;
-const std::vector<std::int32_t> AllFormats = {Copy, Hex, HexLower, Mime, UU, XX};
+const std::vector<std::int32_t> AllFormats = {FormatCopy, FormatHEX, FormatHEXL, FormatMIME64, FormatUU, FormatXX};
 
 std::string ToText(const std::string& bytes, std::int32_t format) {
   return BinaryToText(bytes.data(), static_cast<std::int64_t>(bytes.size()), format);
@@ -139,59 +138,59 @@ struct TKnownCase {
 
 TEST_F(StringFormatTest, KnownTextsBothWays) {
   const std::vector<TKnownCase> cases = {
-      {Hex, std::string("\x00\xAB", 2), "00AB"},
-      {HexLower, std::string("\x00\xAB", 2), "00ab"},
-      {Mime, "ABC", "QUJD"},
-      {Mime, "AB", "QUI="},
-      {Mime, "A", "QQ=="},
-      {UU, "Cat", "#0V%T"},
-      {XX, "Cat", "1Eq3o"},
-      {UU, "A", "!00``"},
-      {Copy, std::string("\x00\xFFz", 3), std::string("\x00\xFFz", 3)},
+      {FormatHEX, std::string("\x00\xAB", 2), "00AB"},
+      {FormatHEXL, std::string("\x00\xAB", 2), "00ab"},
+      {FormatMIME64, "ABC", "QUJD"},
+      {FormatMIME64, "AB", "QUI="},
+      {FormatMIME64, "A", "QQ=="},
+      {FormatUU, "Cat", "#0V%T"},
+      {FormatXX, "Cat", "1Eq3o"},
+      {FormatUU, "A", "!00``"},
+      {FormatCopy, std::string("\x00\xFFz", 3), std::string("\x00\xFFz", 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(ToText(c.Bytes, c.Format), c.Text);
     EXPECT_EQ(ToBytes(c.Text, c.Format), c.Bytes);
-    EXPECT_EQ(BinaryToText(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()), c.Format == Mime ? -1 : c.Format),
-              c.Text);
+    const std::int32_t orDefault = c.Format == FormatMIME64 ? -1 : c.Format;
+    EXPECT_EQ(BinaryToText(c.Bytes.data(), static_cast<std::int64_t>(c.Bytes.size()), orDefault), c.Text);
   }
   // UU lines hold 45 bytes: 61 characters each, the last line the rest.
-  const std::string text45 = ToText(std::string(45, 'x'), UU);
+  const std::string text45 = ToText(std::string(45, 'x'), FormatUU);
   EXPECT_EQ(text45.size(), 61u);
   EXPECT_EQ(text45[0], 'M');
-  const std::string text46 = ToText(std::string(46, 'x'), UU);
+  const std::string text46 = ToText(std::string(46, 'x'), FormatUU);
   EXPECT_EQ(text46.size(), 66u);
   EXPECT_EQ(text46[61], '!');
-  EXPECT_EQ(ToText(std::string(45, 'x'), XX)[0], 'h');
-  EXPECT_EQ(ToBytes(text46, UU), std::string(46, 'x'));
+  EXPECT_EQ(ToText(std::string(45, 'x'), FormatXX)[0], 'h');
+  EXPECT_EQ(ToBytes(text46, FormatUU), std::string(46, 'x'));
 }
 
 TEST_F(StringFormatTest, DecodersSkipWhatTheAlphabetAllows) {
   const std::vector<TKnownCase> cases = {
-      {Hex, std::string("\x00\xAB", 2), "00 AB\r\n"},
-      {HexLower, std::string("\x00\xAB", 2), "00AB"},  // digits of either case
-      {Hex, "\xAB", "ABC"},                            // a final single nibble is dropped
-      {Hex, "\x1F", "0x1F"},
-      {Hex, "\x1F", "$1F"},
-      {Hex, "\x1F", "12 x1F"},          // the first mark drops what came before
-      {Hex, "\x12\x1F", "x12 x 1F"},    // a later mark is skipped
-      {Hex, "\x1F", "12$1F"},          // "$" is a mark as well
-      {Hex, "\x12\x1F", "$12$1F"},
-      {Hex, "\xAB\x0C", "{0xAB, 0xCD}"},  // ...and the 0 before it is a digit
-      {Mime, "AB", "QUI"},              // no pad
-      {Mime, "ABC", "QUJD\r\n"},
-      {Mime, "ABC", "Q-U_J D"},  // "-" and "_" are ignored, not digits
-      {Mime, "", "="},
-      {Mime, "", "===="},
-      {Mime, "ABC", "QUJD===="},
-      {Mime, std::string("A\0\0A", 4), "QQ==QUJD"},  // a pad inside the text counts as a zero digit
-      {Mime, "ABC\x01\x05\x09", "QUJD=QUJD"},      // ...and lowers the count of the text's end
-      {Mime, std::string("\0\0", 2), "====Q"},
-      {Mime, std::string("ABC\0\0", 5), "QUJD====QUJD"},  // pads that use up the count: nothing after
-      {UU, "Cat", "#0V %T"},      // blanks inside a line's groups
-      {UU, "AB", "\"04("},        // a last group without its pad digit
-      {UU, "A", "!00"},           // and without both
+      {FormatHEX, std::string("\x00\xAB", 2), "00 AB\r\n"},
+      {FormatHEXL, std::string("\x00\xAB", 2), "00AB"},  // digits of either case
+      {FormatHEX, "\xAB", "ABC"},                        // a final single nibble is dropped
+      {FormatHEX, "\x1F", "0x1F"},
+      {FormatHEX, "\x1F", "$1F"},
+      {FormatHEX, "\x1F", "12 x1F"},        // the first mark drops what came before
+      {FormatHEX, "\x12\x1F", "x12 x 1F"},  // a later mark is skipped
+      {FormatHEX, "\x1F", "12$1F"},         // "$" is a mark as well
+      {FormatHEX, "\x12\x1F", "$12$1F"},
+      {FormatHEX, "\xAB\x0C", "{0xAB, 0xCD}"},  // ...and the 0 before it is a digit
+      {FormatMIME64, "AB", "QUI"},  // no pad
+      {FormatMIME64, "ABC", "QUJD\r\n"},
+      {FormatMIME64, "ABC", "Q-U_J D"},  // "-" and "_" are ignored, not digits
+      {FormatMIME64, "", "="},
+      {FormatMIME64, "", "===="},
+      {FormatMIME64, "ABC", "QUJD===="},
+      {FormatMIME64, std::string("A\0\0A", 4), "QQ==QUJD"},  // a pad inside the text counts as a zero digit
+      {FormatMIME64, "ABC\x01\x05\x09", "QUJD=QUJD"},  // ...and lowers the count of the text's end
+      {FormatMIME64, std::string("\0\0", 2), "====Q"},
+      {FormatMIME64, std::string("ABC\0\0", 5), "QUJD====QUJD"},  // pads that use up the count: nothing after
+      {FormatUU, "Cat", "#0V %T"},  // blanks inside a line's groups
+      {FormatUU, "AB", "\"04("},    // a last group without its pad digit
+      {FormatUU, "A", "!00"},       // and without both
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -207,18 +206,18 @@ TEST_F(StringFormatTest, TextsAFormatRefuses) {
   const std::string hex = "Input is not an valid Hexadecimal Format.";
   const std::string uu = "Input is not an valid UU Coding Format.";
   const std::vector<TCase> cases = {
-      {Hex, "00AG", hex},
-      {HexLower, "00ag", "Input is not an valid Hexadecimal lowercase Format."},
-      {Hex, std::string("00\0AB", 5), hex},  // a NUL is no member of any alphabet
-      {Hex, "00\xC1", hex},                  // bytes above 127 are looked up as unsigned
-      {Mime, "QU!D", "Input is not an valid MIME Base 64 Format."},
-      {Mime, "QU\xC1JD", "Input is not an valid MIME Base 64 Format."},  // 0xC1 is no "A"
-      {UU, "N", uu},             // a line longer than 45 bytes
-      {UU, "M", uu},             // a line that ends before its digits
-      {UU, "#0V%T\n!00``", uu},  // a line feed between lines
-      {UU, " #0V%T", uu},        // blank padding before a line
-      {UU, std::string("#0V%T\0", 6), uu},
-      {XX, "#0V%T", "Input is not an valid XX Coding Format."},
+      {FormatHEX, "00AG", hex},
+      {FormatHEXL, "00ag", "Input is not an valid Hexadecimal lowercase Format."},
+      {FormatHEX, std::string("00\0AB", 5), hex},  // a NUL is no member of any alphabet
+      {FormatHEX, "00\xC1", hex},                  // bytes above 127 are looked up as unsigned
+      {FormatMIME64, "QU!D", "Input is not an valid MIME Base 64 Format."},
+      {FormatMIME64, "QU\xC1JD", "Input is not an valid MIME Base 64 Format."},  // 0xC1 is no "A"
+      {FormatUU, "N", uu},             // a line longer than 45 bytes
+      {FormatUU, "M", uu},             // a line that ends before its digits
+      {FormatUU, "#0V%T\n!00``", uu},  // a line feed between lines
+      {FormatUU, " #0V%T", uu},        // blank padding before a line
+      {FormatUU, std::string("#0V%T\0", 6), uu},
+      {FormatXX, "#0V%T", "Input is not an valid XX Coding Format."},
       {7, "00", "String Format \"7\" not exists."},
   };
   for (const auto& c : cases) {
@@ -241,9 +240,9 @@ TEST_F(StringFormatTest, EmptyInputsSizesAndFormatZero) {
   EXPECT_EQ(TextToBinary("QUJD", 4, 0), "");
   // Size -1 stops at the first zero; an empty text is then empty bytes before
   // any format is looked up, as with Size 0.
-  EXPECT_EQ(BinaryToText("AB\0CD", -1, Hex), "4142");
-  EXPECT_EQ(TextToBinary("QUJD\0QUJD", -1, Mime), "ABC");
-  EXPECT_EQ(TextToBinary("", -1, Mime), "");
+  EXPECT_EQ(BinaryToText("AB\0CD", -1, FormatHEX), "4142");
+  EXPECT_EQ(TextToBinary("QUJD\0QUJD", -1, FormatMIME64), "ABC");
+  EXPECT_EQ(TextToBinary("", -1, FormatMIME64), "");
   EXPECT_EQ(TextToBinary("", -1, 7), "");
   EXPECT_EQ(TextToBinary("", 0, 7), "");
 }
@@ -288,7 +287,7 @@ TEST_F(StringFormatTest, PadsInsideABase64TextInPieces) {
   const auto& mime = TStringFormat_MIME64::StaticClass();
   for (const auto& [text, piece, expected] : cases) {
     SCOPED_TRACE(text.substr(0, 12));
-    EXPECT_EQ(ToBytes(text, Mime), expected);
+    EXPECT_EQ(ToBytes(text, FormatMIME64), expected);
     EXPECT_EQ(DecodedInPieces(mime, text, piece), expected);
   }
 }
@@ -328,10 +327,10 @@ TEST_F(StringFormatTest, RandomDataRoundTripsWholeAndPiecewise) {
 // and refuses exactly the texts the first pass refuses.
 TEST_F(StringFormatTest, OnePassDecodingAgreesWithTwoPasses) {
   std::mt19937 random(16);
-  for (auto number : {Hex, HexLower, Mime}) {
+  for (auto number : {FormatHEX, FormatHEXL, FormatMIME64}) {
     const TStringFormat& format = *FindStringFormat(number);
     SCOPED_TRACE(format.DisplayName());
-    const std::string extra = number == Mime ? "= \n\r$=,:A" : "X$x \n:-()";
+    const std::string extra = number == FormatMIME64 ? "= \n\r$=,:A" : "X$x \n:-()";
     for (int round = 0; round < 2000; ++round) {
       std::string text = ToText(RandomBytes(random, random() % 40), number);
       for (std::size_t k = random() % 4; k > 0; --k) {
@@ -364,10 +363,10 @@ TEST_F(StringFormatTest, OnePassDecodingAgreesWithTwoPasses) {
 // characters inserted, removed or replaced.
 TEST_F(StringFormatTest, LineTestOfWholeTextsAgreesWithCharacterByCharacter) {
   std::mt19937 random(45);
-  for (auto number : {UU, XX}) {
+  for (auto number : {FormatUU, FormatXX}) {
     const TStringFormat& format = *FindStringFormat(number);
     SCOPED_TRACE(format.DisplayName());
-    const std::string extra = number == UU ? " \n`M-0" : " \n+-h0";
+    const std::string extra = number == FormatUU ? " \n`M-0" : " \n+-h0";
     for (int round = 0; round < 3000; ++round) {
       std::string text = ToText(RandomBytes(random, random() % 200), number);
       for (std::size_t k = random() % 3; k > 0 && !text.empty(); --k) {
@@ -447,9 +446,9 @@ std::string RandomTextFor(std::mt19937& random, std::int32_t number) {
   const auto& format = *FindStringFormat(number);
   std::string digits, others;
   if (auto* hex = dynamic_cast<const TStringFormat_HEX*>(&format)) {
-    const std::size_t count = number == Mime ? 64 : 16;
-    digits = std::string(hex->Alphabet().substr(0, count)) + (number == Mime ? "" : "abcdefABCDEF");
-    others = number == Mime ? "===== \n\r$-_:" : "Xx$ \n\r:,-{}";
+    const std::size_t count = number == FormatMIME64 ? 64 : 16;
+    digits = std::string(hex->Alphabet().substr(0, count)) + (number == FormatMIME64 ? "" : "abcdefABCDEF");
+    others = number == FormatMIME64 ? "===== \n\r$-_:" : "Xx$ \n\r:,-{}";
   } else if (auto* uu = dynamic_cast<const TStringFormat_UU*>(&format)) {
     digits = std::string(uu->Alphabet().substr(0, 64));
     others = std::string(uu->Alphabet().substr(64)) + std::string(1, digits[0]) + digits[45] + digits[46];
@@ -590,9 +589,9 @@ TEST_F(StringFormatTest, StreamingDecodingEqualsTheWholeTextInAnyPieces) {
       ASSERT_EQ(Streamed(format, text, random, false), unTested) << HexOf(text);
       ASSERT_EQ(StreamedOnce(format, text, random, true), whole) << "in one pass: " << HexOf(text);
       ASSERT_EQ(StreamedOnce(format, text, random, false), unTested) << "in one pass: " << HexOf(text);
-      if (number == Mime) {
+      if (number == FormatMIME64) {
         ASSERT_EQ(unTested.Bytes, Base64ByTheRule(text)) << HexOf(text);
-      } else if (number == Hex || number == HexLower) {
+      } else if (number == FormatHEX || number == FormatHEXL) {
         ASSERT_EQ(unTested.Bytes, HexByTheRule(text)) << HexOf(text);
       }
     }
@@ -620,10 +619,10 @@ TEST_F(StringFormatTest, OpenSslBase64Agrees) {
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(peer.data()),
                                   reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(size));
     peer.resize(static_cast<std::size_t>(n));
-    ASSERT_EQ(ToText(data, Mime), peer) << size;
+    ASSERT_EQ(ToText(data, FormatMIME64), peer) << size;
 
     // OpenSSL decodes our text to whole groups; its pad bytes are cut here.
-    const std::string ours = ToText(data, Mime);
+    const std::string ours = ToText(data, FormatMIME64);
     std::string decoded(ours.size() / 4 * 3 + 1, '\0');
     const int m = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
                                   reinterpret_cast<const unsigned char*>(ours.data()), static_cast<int>(ours.size()));
@@ -667,15 +666,15 @@ TEST_F(StringFormatTest, PythonCodecsAgree) {
   for (const auto& in : inputs) {
     std::string hex, b64, uu;
     ASSERT_TRUE(std::getline(lines, hex) && std::getline(lines, b64) && std::getline(lines, uu));
-    ASSERT_EQ(ToText(in, Hex), FromHex(hex)) << in.size();
-    ASSERT_EQ(ToText(in, Mime), FromHex(b64)) << in.size();
+    ASSERT_EQ(ToText(in, FormatHEX), FromHex(hex)) << in.size();
+    ASSERT_EQ(ToText(in, FormatMIME64), FromHex(b64)) << in.size();
     const std::string uuText = FromHex(uu);
-    ASSERT_EQ(ToText(in, UU), uuText) << in.size();
+    ASSERT_EQ(ToText(in, FormatUU), uuText) << in.size();
     // XX is UU with the other alphabet: digit for digit.
     std::string xxText = uuText;
     for (auto& c : xxText) c = xxDigits[uuDigits.find(c)];
-    ASSERT_EQ(ToText(in, XX), xxText) << in.size();
-    ASSERT_EQ(ToBytes(uuText, UU), in) << in.size();
+    ASSERT_EQ(ToText(in, FormatXX), xxText) << in.size();
+    ASSERT_EQ(ToBytes(uuText, FormatUU), in) << in.size();
   }
 }
 
@@ -694,17 +693,17 @@ class TShift : public TProtection {
 
 TEST_F(StringFormatTest, ProcessStringCodesTextInAFormat) {
   TShift shift;
-  EXPECT_EQ(shift.ProcessString("ABC", actEncode, Hex), "424344");
-  EXPECT_EQ(shift.ProcessString("424344", actDecode, Hex), "ABC");
+  EXPECT_EQ(shift.ProcessString("ABC", actEncode, FormatHEX), "424344");
+  EXPECT_EQ(shift.ProcessString("424344", actDecode, FormatHEX), "ABC");
   EXPECT_EQ(shift.ProcessString("ABC", actEncode), "QkNE");  // the default format
   EXPECT_EQ(shift.ProcessString("QkNE", actDecode, -1), "ABC");
-  EXPECT_EQ(shift.ProcessString("ABC", actCalc, Copy), "ABC");
+  EXPECT_EQ(shift.ProcessString("ABC", actCalc, FormatCopy), "ABC");
   EXPECT_EQ(shift.ProcessString("ABC", actEncode, 0), "");
   EXPECT_EQ(shift.runs, 6);
   // An empty text codes nothing; errors of the formats come through.
-  EXPECT_EQ(shift.ProcessString("", actEncode, Hex), "");
+  EXPECT_EQ(shift.ProcessString("", actEncode, FormatHEX), "");
   EXPECT_EQ(shift.runs, 6);
-  EXPECT_EQ(ErrorOf([&] { shift.ProcessString("4G", actDecode, Hex); }), "Input is not an valid Hexadecimal Format.");
+  EXPECT_EQ(ErrorOf([&] { shift.ProcessString("4G", actDecode, FormatHEX); }), "Input is not an valid Hexadecimal Format.");
   EXPECT_EQ(ErrorOf([&] { shift.ProcessString("ABC", actEncode, 7); }), "String Format \"7\" not exists.");
 }
 
