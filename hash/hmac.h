@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hash/hash.h"
-#include "protection/secure_bytes.h"
+#include "hash.h"
+#include "../protection/secure_bytes.h"
 
 namespace vexo {
 

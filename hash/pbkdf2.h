@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "hash/hash.h"
-#include "protection/secure_bytes.h"
+#include "hash.h"
+#include "../protection/secure_bytes.h"
 
 namespace vexo {
 

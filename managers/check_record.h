@@ -33,10 +33,10 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/cipher.h"
-#include "hash/hmac.h"
-#include "protection/errors.h"
-#include "protection/secure_bytes.h"
+#include "../cipher/cipher.h"
+#include "../hash/hmac.h"
+#include "../protection/errors.h"
+#include "../protection/secure_bytes.h"
 
 namespace vexo {
 
