@@ -18,6 +18,10 @@ enum class TCommand { None, Encrypt, Decrypt, Hash, Encode, Decode, List };
 
 enum class TProgressChoice { Auto, On, Off };
 
+// How much encrypt and decrypt say beside their errors: -q no progress and
+// no warnings, -v a line for each file coded.
+enum class TVerbosity { Quiet, Normal, Verbose };
+
 // The modes the command line offers, in the order of their TCipherMode values
 // (cmCTS 0 .. cmECB 4); the MAC modes code like their plain forms and are left out.
 inline constexpr std::string_view ModeNames[] = {"cts", "cbc", "cfb", "ofb", "ecb"};
@@ -39,7 +43,20 @@ struct TOptions {
   bool Check = false;                 // hash -c: verify digest lists
   std::optional<unsigned> Jobs;       // -j: threads of a parallel decryption
   std::vector<std::string> Arguments;  // the operands: files, or the list topic
+
+  // encrypt and decrypt of many files: each operand is an input, and these
+  // name the outputs (see ManyFiles).
+  std::optional<std::string> Suffix;           // -S: FILE + SUFFIX beside FILE, or FILE less it
+  std::optional<std::string> TargetDirectory;  // -t: the outputs go into DIR
+  bool InPlace = false;                        // --in-place
+  bool Recursive = false;                      // -r: directory operands are walked
+  bool Force = false;                          // --force: existing outputs may be replaced
+  TVerbosity Verbosity = TVerbosity::Normal;   // -q, -v
 };
+
+// True for the forms of encrypt and decrypt in which every operand is an
+// input: -S, -t or --in-place.
+bool ManyFiles(const TOptions& options) noexcept;
 
 // A command line that cannot be carried out as written; exit status 2, with a
 // hint to the help of Command.
