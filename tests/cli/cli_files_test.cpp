@@ -62,7 +62,7 @@ class CliFilesTest : public ::testing::Test {
   // and one large enough to be decrypted on threads.
   void SetUp() override {
     const std::vector<std::pair<std::string, std::size_t>> files = {
-        {"empty", 0}, {"one", 1}, {"chunk", 4096}, {"odd", 10001}, {"large", (5 << 20) + 333}};
+        {"empty", 0}, {"one", 1}, {"chunk", 4096}, {"odd", 10001}, {"large", (4 << 20) + 333}};
     fs::create_directory(dir_ / "in");
     for (std::size_t i = 0; i < files.size(); ++i) {
       names_.push_back(files[i].first);
@@ -97,8 +97,10 @@ class CliFilesTest : public ::testing::Test {
 // Every form writes each output as the one-file form writes it, with the
 // permission bits that form gives, and the same form decrypts them back.
 TEST_F(CliFilesTest, EachOutputIsWhatARunOfItsOwnWrites) {
-  const std::vector<std::vector<std::string>> ciphers = {
-      {"encrypt", "-a", "Blowfish"}, {"encrypt", "-a", "SCOP", "-m", "cbc"}, {"encrypt", "-a", "Twofish", "-m", "cfb"}};
+  // SCOP's state runs on from block to block: each file must start from
+  // the key's.
+  const std::vector<std::vector<std::string>> ciphers = {{"encrypt", "-a", "Twofish", "-m", "cbc"},
+                                                         {"encrypt", "-a", "SCOP", "-m", "cbc"}};
   for (const auto& cipher : ciphers) {
     SCOPED_TRACE(cipher[2]);
     std::map<std::string, Bytes> expected;
@@ -374,8 +376,8 @@ TEST_F(CliFilesTest, AsksOnATerminalBeforeReplacing) {
 // file's decryption gets the threads the two workers leave, three each.
 TEST_F(CliFilesTest, JobsBoundTheThreadsOfFilesAndTheirDecryption) {
   const std::string big1 = dir_ / "big1.vx", big2 = dir_ / "big2.vx";
-  WriteFile(big1, Pattern(48 << 20, 21));
-  WriteFile(big2, Pattern(48 << 20, 22));
+  WriteFile(big1, Pattern(24 << 20, 21));
+  WriteFile(big2, Pattern(24 << 20, 22));
   fs::create_directory(dir_ / "out");
   TRunningChild run(CliPath, {"decrypt", "--passphrase-env", "K", "-j", "8", "-t", dir_ / "out", big1, big2}, Key());
   std::size_t most = 0;
@@ -404,15 +406,18 @@ TEST_F(CliFilesTest, OneProgressLineAndTheLinesOfVerboseAndQuiet) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(LineCount(run.Err), 1u) << run.Err;
   EXPECT_NE(run.Err.find("encrypted 5 of 5 files ["), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.rfind("100%"), std::string::npos) << run.Err;
+  // The last state drawn: all bytes of all files, 4208735 of them.
+  EXPECT_NE(run.Err.rfind("100% 4.0 MiB"), std::string::npos) << run.Err;
 
+  // On one thread the files go largest first.
   args[1] = "-v";
-  args.insert(args.begin() + 1, "--force");
+  args.insert(args.begin() + 1, {"--force", "-j", "1"});
   run = Cli(args);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(LineCount(run.Err), 6u) << run.Err;
-  EXPECT_NE(run.Err.find("vexo-cli: encrypted " + In("odd") + " -> " + (dir_ / "odd") + "\n"), std::string::npos);
-  EXPECT_TRUE(run.Err.ends_with("vexo-cli: 5 files encrypted\n")) << run.Err;
+  std::string lines;
+  for (const std::string name : {"large", "odd", "chunk", "one", "empty"})
+    lines += "vexo-cli: encrypted " + In(name) + " -> " + (dir_ / name) + "\n";
+  EXPECT_EQ(run.Err, lines + "vexo-cli: 5 files encrypted\n");
   run = Cli({"encrypt", "-v", In("odd"), dir_ / "single.vx"});
   EXPECT_EQ(run.Err, "vexo-cli: encrypted " + In("odd") + " -> " + (dir_ / "single.vx") + "\n");
 

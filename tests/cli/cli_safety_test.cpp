@@ -347,18 +347,20 @@ TEST_F(CliSafetyTest, AKilledRunLeavesTheOldOrTheCompleteFileAndNothingElse) {
 TEST_F(CliSafetyTest, ASignalStopsEveryFileOfACall) {
   const std::string in = dir_ / "in", out = dir_ / "out";
   std::filesystem::create_directory(in);
+  std::filesystem::create_directory(out);
   std::vector<std::string> names;
   std::vector<Bytes> plain, coded;
+  // The coded files, as a call that is not stopped writes them (each one as
+  // a run of its own does, which the many-file tests check).
+  std::vector<std::string> all = {"encrypt", "--passphrase-env", "K", "-t", out};
   for (int i = 0; i < 32; ++i) {
     names.push_back(std::to_string(i) + ".bin");
     plain.push_back(Pattern(2 << 20, static_cast<std::uint32_t>(i)));
-    WriteFile(dir_ / "single", plain.back());
-    std::filesystem::remove(dir_ / "single.vx");
-    ASSERT_EQ(RunChild(CliPath, Coding("encrypt", dir_ / "single", dir_ / "single.vx"), Key()).ExitCode, 0);
-    coded.push_back(ReadFile(dir_ / "single.vx"));
+    WriteFile(in + "/" + names.back(), plain.back());
+    all.push_back(in + "/" + names.back());
   }
-  std::filesystem::remove(dir_ / "single");
-  std::filesystem::remove(dir_ / "single.vx");
+  ASSERT_EQ(RunChild(CliPath, all, Key()).ExitCode, 0);
+  for (const auto& name : names) coded.push_back(ReadFile(out + "/" + name));
   for (const int signal : {SIGINT, SIGTERM}) {
     for (const bool inPlace : {false, true}) {
       SCOPED_TRACE(std::to_string(signal) + (inPlace ? " in place" : " into a directory"));
