@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "cli/names.h"
 #include "cli/options.h"
@@ -22,10 +22,8 @@ namespace vexo::cli {
 
 namespace {
 
-// Messages name files as ShownName shows them. The reason is taken from
-// errno before anything else can change it.
-std::string Shown(const std::string& name) { return ShownName(name); }
-
+// The reason of a failed call, taken from errno before a message naming the
+// file (as ShownName shows it) is put together, which may change errno.
 std::string Reason() { return std::strerror(errno); }
 
 // The name without the slashes that may end it ("docs/" is "docs").
@@ -77,10 +75,10 @@ class TPlanner {
     struct stat st {};
     if (::stat(operand.c_str(), &st) != 0) {
       const std::string reason = Reason();
-      return Fail("Cannot open file " + Shown(operand) + ": " + reason);
+      return Fail("Cannot open file " + ShownName(operand) + ": " + reason);
     }
     if (!S_ISDIR(st.st_mode)) return File(operand, BaseName(operand), -1, st, false);
-    if (!naming_.Recursive) return Fail(Shown(operand) + " is a directory (-r codes the files in it)");
+    if (!naming_.Recursive) return Fail(ShownName(operand) + " is a directory (-r codes the files in it)");
     // As cp -r: the tree goes into the target directory under its own name;
     // "." and its like have none, and their files go into it directly.
     const std::string base = BaseName(operand);
@@ -91,9 +89,9 @@ class TPlanner {
   // Drops the jobs whose outputs clash, in the order planned: the first
   // file to claim an output keeps it.
   void CheckOutputs() {
-    std::map<TFileId, std::string> inputs;
+    std::set<TFileId> inputs;
     for (const auto& job : plan_.Jobs)
-      if (struct stat st {}; ::stat(job.Input.c_str(), &st) == 0) inputs.emplace(TFileId{st.st_dev, st.st_ino}, job.Input);
+      if (struct stat st {}; ::stat(job.Input.c_str(), &st) == 0) inputs.insert({st.st_dev, st.st_ino});
     std::map<std::string, const TFileJob*> outputs;  // by OutputKey
     std::vector<TFileJob> kept;
     kept.reserve(plan_.Jobs.size());
@@ -112,18 +110,18 @@ class TPlanner {
 
  private:
   static std::optional<std::string> Clash(const TFileJob& job, const TFileJob* claimedBy,
-                                          const std::map<TFileId, std::string>& inputs) {
-    const std::string cannot = "Cannot code " + Shown(job.Input) + ": ";
+                                          const std::set<TFileId>& inputs) {
+    const std::string cannot = "Cannot code " + ShownName(job.Input) + ": ";
     if (claimedBy != nullptr && job.InPlace && claimedBy->InPlace)
-      return cannot + "it is " + Shown(claimedBy->Input) + ", which this call codes already";
+      return cannot + "it is " + ShownName(claimedBy->Input) + ", which this call codes already";
     if (claimedBy != nullptr)
-      return cannot + Shown(job.Output) + " is the output of " + Shown(claimedBy->Input) + " already";
+      return cannot + ShownName(job.Output) + " is the output of " + ShownName(claimedBy->Input) + " already";
     struct stat out {}, in {};
     if (job.InPlace || ::stat(job.Output.c_str(), &out) != 0) return std::nullopt;
     if (::stat(job.Input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-      return cannot + Shown(job.Output) + " is that file itself (--in-place codes files in place)";
+      return cannot + ShownName(job.Output) + " is that file itself (--in-place codes files in place)";
     if (inputs.contains(TFileId{out.st_dev, out.st_ino}))
-      return cannot + Shown(job.Output) + " is an input of this call too";
+      return cannot + ShownName(job.Output) + " is an input of this call too";
     return std::nullopt;
   }
 
@@ -142,7 +140,7 @@ class TPlanner {
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) {
       const std::string reason = Reason();
-      return Fail("Cannot open directory " + Shown(path) + ": " + reason);
+      return Fail("Cannot open directory " + ShownName(path) + ": " + reason);
     }
     std::vector<std::string> names;
     errno = 0;
@@ -153,7 +151,7 @@ class TPlanner {
     }
     const int error = errno;
     ::closedir(dir);
-    if (error != 0) return Fail("Cannot read directory " + Shown(path) + ": " + std::strerror(error));
+    if (error != 0) return Fail("Cannot read directory " + ShownName(path) + ": " + std::strerror(error));
     std::sort(names.begin(), names.end());
     for (const auto& name : names) Entry(Joined(path, name), name, directory);
   }
@@ -162,11 +160,11 @@ class TPlanner {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       const std::string reason = Reason();
-      return Fail("Cannot open file " + Shown(path) + ": " + reason);
+      return Fail("Cannot open file " + ShownName(path) + ": " + reason);
     }
-    if (S_ISLNK(st.st_mode)) return Note(Shown(path) + " is a symbolic link; not followed");
+    if (S_ISLNK(st.st_mode)) return Note(ShownName(path) + " is a symbolic link; not followed");
     if (S_ISDIR(st.st_mode)) return Walk(path, Directory(name, directory, st));
-    if (!S_ISREG(st.st_mode)) return Note(Shown(path) + " is not a regular file; skipped");
+    if (!S_ISREG(st.st_mode)) return Note(ShownName(path) + " is not a regular file; skipped");
     File(path, name, directory, st, true);
   }
 
@@ -185,8 +183,8 @@ class TPlanner {
       } else {
         if (!suffixed) {
           if (walked) return;
-          return Fail(Shown(input) + (name == suffix ? " has no name before " : " does not end in ") +
-                      Quoted(Shown(suffix)));
+          return Fail(ShownName(input) + (name == suffix ? " has no name before " : " does not end in ") +
+                      Quoted(ShownName(suffix)));
         }
         outputName.resize(name.size() - suffix.size());
       }
@@ -220,7 +218,7 @@ TFilePlan PlanFiles(const TFileNaming& naming, const std::vector<std::string>& o
     struct stat st {};
     const std::string& dir = *naming.TargetDirectory;
     const int error = ::stat(dir.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (error != 0) throw Exception("Cannot open directory " + Shown(dir) + ": " + std::strerror(error));
+    if (error != 0) throw Exception("Cannot open directory " + ShownName(dir) + ": " + std::strerror(error));
   }
   TFilePlan plan;
   TPlanner planner(naming, plan);
@@ -241,7 +239,7 @@ void MakeOutputDirectory(const std::vector<TOutputDirectory>& directories, int i
   const int error = errno;
   // Another thread may have made it meanwhile.
   if (error == EEXIST && ::stat(directory.Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  throw Exception("Cannot create directory " + Shown(directory.Path) + ": " + std::strerror(error));
+  throw Exception("Cannot create directory " + ShownName(directory.Path) + ": " + std::strerror(error));
 }
 
 bool ReplacesFile(const std::string& input, const std::string& output) {

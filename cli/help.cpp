@@ -128,8 +128,8 @@ OPTIONS
         Decryption in cts, cbc and cfb of a file of 4 MiB or more into a file
         runs in parallel; the output is the same either way. Encryption, the
         other modes, pipes and standard output use one thread. Of many files,
-        up to N are coded at once, and what those leave of N is shared evenly
-        by their parallel decryption.
+        up to N (and no more than the processor threads) are coded at once,
+        and what those leave of N is shared evenly by their decryption.
     -S, --suffix SUFFIX
         encrypt writes FILE + SUFFIX beside FILE; decrypt takes a FILE that
         ends in SUFFIX and writes FILE without it (another FILE is an error).
