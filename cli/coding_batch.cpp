@@ -49,7 +49,9 @@ class TBatch {
     // budget (-j, or one per processor thread) is shared evenly by the files'
     // own parallel decryption, so that the threads of the call never exceed
     // it: many files keep every thread busy with files, and the few large
-    // ones of a short call still decrypt on threads of their own.
+    // ones of a short call still decrypt on threads of their own. The
+    // workers are threads of the call's own, not a pool's, so that a signal
+    // can be sent to each of them (see Watch).
     const unsigned budget = ParallelThreads();
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const auto workers = static_cast<unsigned>(std::min<std::size_t>({budget, hardware, order_.size()}));
