@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/coding_batch.h"
+#include "cli/file_plan.h"
 #include "cli/command_support.h"
 #include "cli/formats.h"
 #include "cli/hash_commands.h"
@@ -64,7 +67,8 @@ void ChooseAlgorithm(TCipherManager& manager, const TOptions& o) {
   switch (ChooseCipher(name)) {
     case TCipherChoice::Registered: break;
     case TCipherChoice::Fallback:
-      Warn(Quoted(name) + " is not implemented in this version; coding with " + manager.Algorithm());
+      if (o.Verbosity != TVerbosity::Quiet)
+        Warn(Quoted(name) + " is not implemented in this version; coding with " + manager.Algorithm());
       break;
     case TCipherChoice::Unknown: {
       std::string choices;
@@ -79,8 +83,9 @@ void ChooseAlgorithm(TCipherManager& manager, const TOptions& o) {
 void CheckCodingOperands(const TOptions& o) {
   const std::string& input = o.Arguments[0];
   const std::string& output = o.Arguments[1];
-  if (output == "-" && ::isatty(STDOUT_FILENO) == 1)
-    throw EUsage(o.Command, "Refusing to write coded data to a terminal; redirect standard output or name an OUTPUT file");
+  if (output == "-" && ::isatty(STDOUT_FILENO) == 1 && !o.Force)
+    throw EUsage(o.Command, "Refusing to write coded data to a terminal; redirect standard output or name an "
+                            "OUTPUT file (--force writes it there)");
   if (input == "-" && o.PassphraseFile == "-")
     throw EUsage(o.Command, "Standard input cannot give both the passphrase and INPUT");
 }
@@ -126,28 +131,59 @@ int Interrupted(const ECancelled& e, const std::string& output) {
   return 128 + e.Signal;
 }
 
-int RunCoding(const TOptions& o) {
-  const bool encrypt = o.Command == TCommand::Encrypt;
-  const std::string& input = o.Arguments[0];
-  const std::string& output = o.Arguments[1];
-  CheckCodingOperands(o);
-
+// The settings of the command line on the manager, and the thread count on
+// the framework, before anything is opened.
+void PrepareCoding(TCipherManager& manager, THashManager& hashManager, const TOptions& o) {
   if (o.Jobs) {
     TParallelSettings parallel = ParallelSettings();
     parallel.Threads = *o.Jobs;
     SetParallelSettings(parallel);
   }
-  TCipherManager manager;
-  THashManager hashManager;
   manager.SetMode(static_cast<TCipherMode>(o.Mode));
   if (!o.HashName.empty()) {
     hashManager.SetHashClass(FindHash(o.Command, o.HashName));
     manager.SetHashManager(&hashManager);
   }
   ChooseAlgorithm(manager, o);
+}
 
-  // No passphrase is asked for a file that cannot be read.
+// An existing file is replaced only when --force says so or the user, asked
+// on the terminal, agrees. The check and the replacement are two steps: a
+// file that another process creates in between is replaced like one that
+// was there (the output's lock and its temporary copy keep that replacement
+// whole, as always).
+void ConfirmOutput(const TOptions& o, const std::string& input, const std::string& output) {
+  if (o.Force || output == "-" || !ReplacesFile(input, output)) return;
+  if (!OnTerminal()) throw Exception(Format("%s exists (use --force to replace it)", output.c_str()));
+  if (!AskToReplace(output)) throw Exception(Format("%s exists; not replaced", output.c_str()));
+}
+
+void SayCoded(const TOptions& o, const std::string& input, const std::string& output, bool inPlace) {
+  if (o.Verbosity != TVerbosity::Verbose) return;
+  const auto shown = [](const std::string& name) { return name == "-" ? std::string("standard input") : ShownName(name); };
+  const std::string verb = o.Command == TCommand::Encrypt ? "encrypted " : "decrypted ";
+  const std::string where = inPlace ? " in place" : " -> " + (output == "-" ? "standard output" : ShownName(output));
+  std::fprintf(stderr, "vexo-cli: %s\n", (verb + shown(input) + where).c_str());
+}
+
+int RunManyFiles(const TOptions& o);
+
+int RunCoding(const TOptions& o) {
+  if (ManyFiles(o)) return RunManyFiles(o);
+  const bool encrypt = o.Command == TCommand::Encrypt;
+  const std::string& input = o.Arguments[0];
+  const std::string& output = o.Arguments[1];
+  CheckCodingOperands(o);
+
+  TCipherManager manager;
+  THashManager hashManager;
+  PrepareCoding(manager, hashManager, o);
+
+  // No passphrase is asked for a file that cannot be read, nor for an
+  // output that is not to be replaced.
   const auto source = OpenInput(input);
+  const bool inPlace = input != "-" && output != "-" && (input == output || SameFile(input, output));
+  ConfirmOutput(o, input, output);
   {
     const TPassphrase passphrase = ObtainPassphrase(o);
     manager.InitKey(passphrase.View());
@@ -158,7 +194,7 @@ int RunCoding(const TOptions& o) {
     manager.OnProgress = [&bar](TObject*, std::int64_t current, std::int64_t maximal) { bar.Update(current, maximal); };
   TCancelOnSignals cancelOnSignals;
   try {
-    if (input != "-" && output != "-" && (input == output || SameFile(input, output))) {
+    if (inPlace) {
       // In place: the file is opened again, for reading and writing.
       encrypt ? manager.EncodeFile(input, output) : manager.DecodeFile(input, output);
     } else {
@@ -169,7 +205,63 @@ int RunCoding(const TOptions& o) {
     bar.Finish();
     return Interrupted(e, output);
   }
+  bar.Finish();
+  SayCoded(o, input, output, inPlace);
   return 0;
+}
+
+TFileNaming NamingOf(const TOptions& o) {
+  return {.Encrypt = o.Command == TCommand::Encrypt, .Suffix = o.Suffix, .TargetDirectory = o.TargetDirectory,
+          .InPlace = o.InPlace, .Recursive = o.Recursive};
+}
+
+// Decides every output that would replace a file before any is written: a
+// call refused without a terminal writes nothing; on a terminal, each file
+// the user keeps is left out. See ConfirmOutput for the window between the
+// check and the replacement. Returns the count left out, or none when the
+// call is refused.
+std::optional<std::size_t> ConfirmOutputs(const TOptions& o, TFilePlan& plan) {
+  if (o.Force) return 0;
+  std::vector<bool> replaces;
+  for (const auto& job : plan.Jobs) replaces.push_back(!job.InPlace && ReplacesFile(job.Input, job.Output));
+  if (std::find(replaces.begin(), replaces.end(), true) == replaces.end()) return 0;
+  if (!OnTerminal()) {
+    for (std::size_t i = 0; i < plan.Jobs.size(); ++i)
+      if (replaces[i])
+        std::fprintf(stderr, "vexo-cli: %s exists (use --force to replace it)\n", ShownName(plan.Jobs[i].Output).c_str());
+    return std::nullopt;
+  }
+  std::vector<TFileJob> kept;
+  for (std::size_t i = 0; i < plan.Jobs.size(); ++i)
+    if (!replaces[i] || AskToReplace(plan.Jobs[i].Output)) kept.push_back(std::move(plan.Jobs[i]));
+  const std::size_t left = plan.Jobs.size() - kept.size();
+  plan.Jobs = std::move(kept);
+  return left;
+}
+
+// encrypt and decrypt with -S, -t or --in-place: every operand is an input
+// (a directory's files with -r), each coded as a run of its own codes it.
+int RunManyFiles(const TOptions& o) {
+  TCipherManager manager;
+  THashManager hashManager;
+  PrepareCoding(manager, hashManager, o);
+  TFilePlan plan = PlanFiles(NamingOf(o), o.Arguments);
+  if (o.Verbosity != TVerbosity::Quiet)
+    for (const auto& note : plan.Notes) Warn(note);
+  for (const auto& failure : plan.Failures) std::fprintf(stderr, "vexo-cli: %s\n", failure.c_str());
+  const auto notReplaced = ConfirmOutputs(o, plan);
+  if (!notReplaced) return 1;
+
+  const TBatchSettings settings{.Encrypt = o.Command == TCommand::Encrypt, .Verbosity = o.Verbosity,
+                                .Progress = ShowProgress(o.Progress), .FailedBefore = plan.Failures.size(),
+                                .NotReplaced = *notReplaced};
+  if (plan.Jobs.empty()) return CodeFiles(nullptr, plan, settings);
+  {
+    const TPassphrase passphrase = ObtainPassphrase(o);
+    manager.InitKey(passphrase.View());
+  }
+  TCancelOnSignals cancelOnSignals;
+  return CodeFiles(manager.CipherObject(), plan, settings);
 }
 
 // Ctrl-C stops an endless input too; what reached standard output stays.

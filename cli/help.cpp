@@ -18,6 +18,7 @@ constexpr const char* OverviewPage = R"(NAME
 SYNOPSIS
     vexo-cli encrypt [OPTIONS] INPUT OUTPUT
     vexo-cli decrypt [OPTIONS] INPUT OUTPUT
+    vexo-cli encrypt|decrypt [OPTIONS] -S SUFFIX|-t DIR|--in-place [-r] FILE...
     vexo-cli hash [-a NAME] [-f FORMAT] [--tag] [-r] [-j N] [FILE...]
     vexo-cli hash -c [-a NAME] [-f FORMAT] [CHECK OPTIONS] [LIST...]
     vexo-cli encode -f FORMAT [-w COLS] [FILE]
@@ -38,6 +39,9 @@ COMMANDS
     encrypt, decrypt
         Code INPUT into OUTPUT with a cipher under a key from a passphrase.
         INPUT and OUTPUT naming the same file, by any path, code it in place.
+        With -S, -t or --in-place every operand is a file to code, and the
+        files are coded on every processor thread. An existing file is
+        replaced only with --force, or when the user agrees on the terminal.
     hash
         Print one line per file, as md5sum does: the digest, two blanks, the
         file name; or, with -c, verify such lines.
@@ -56,7 +60,8 @@ EXIT STATUS
         reason
     2   the command line is wrong
     130, 143
-        interrupted by SIGINT or SIGTERM; the output was left unchanged
+        interrupted by SIGINT or SIGTERM; the output was left unchanged (of
+        many files, those finished are complete, the others unchanged)
 
 CAVEATS
     The coded file carries no header, no salt and no integrity check. A
@@ -69,6 +74,7 @@ EXAMPLES
     vexo-cli encrypt -a Blowfish report.pdf report.vx
     vexo-cli decrypt -a Blowfish --passphrase-file key.txt report.vx report.pdf
     tar c docs | vexo-cli encrypt --passphrase-env KEY - - > docs.tar.vx
+    vexo-cli encrypt -r -S .vx --passphrase-env KEY docs
     vexo-cli hash -a md5 -r docs > sums; vexo-cli hash -a md5 -c sums
     vexo-cli encode -f uu report.vx | mail -s report someone
 
@@ -81,6 +87,9 @@ constexpr const char* CodingPage = R"(NAME
 
 SYNOPSIS
     vexo-cli %VERB% [OPTIONS] INPUT OUTPUT
+    vexo-cli %VERB% [OPTIONS] -S SUFFIX [-t DIR] [-r] FILE...
+    vexo-cli %VERB% [OPTIONS] -t DIR [-r] FILE...
+    vexo-cli %VERB% [OPTIONS] --in-place [-r] FILE...
 
 DESCRIPTION
     %DOING% INPUT into OUTPUT in 4096-byte chunks. OUTPUT has exactly the
@@ -92,6 +101,20 @@ DESCRIPTION
     input, as OUTPUT writes standard output (not a terminal). Pipes and
     devices are read to their end. The key is derived from the passphrase
     with the key setup hash; the passphrase is used as the exact bytes given.
+
+    An OUTPUT that exists and is not INPUT is replaced only with --force.
+    When standard input and standard error are terminals, the question
+    "replace 'OUTPUT'? [y/N]" asks first; otherwise the run is refused and
+    nothing is written. Pipes and devices are written as always.
+
+    With -S, -t or --in-place every operand is a FILE to code, and each is
+    coded as the first form codes it, with the same key, into an output
+    named by those options. The files are coded at once on every processor
+    thread, the largest first. A file that fails is named on standard error
+    and the others go on; a closing line counts them ("12 files %DONE%, 1
+    failed"), and the exit status is then 1. All outputs that would replace
+    a file are decided before any file is written. SIGINT or SIGTERM stops
+    every file: those finished are complete, the others as they were.
 
 OPTIONS
     -a, --algorithm NAME
@@ -113,12 +136,37 @@ OPTIONS
         The passphrase is the value of the environment variable VAR.
     --progress, --no-progress
         Show or hide a progress bar on standard error. Default: shown when
-        standard error is a terminal.
+        standard error is a terminal. Of many files, one line shows the
+        whole call: the bytes and files done of all, the rate, the time left.
     -j, --jobs N
-        Decrypt on N threads (1 to 1024; default: one per processor thread).
+        Use N threads in all (1 to 1024; default: one per processor thread).
         Decryption in cts, cbc and cfb of a file of 4 MiB or more into a file
         runs in parallel; the output is the same either way. Encryption, the
-        other modes, pipes and standard output use one thread.
+        other modes, pipes and standard output use one thread. Of many files,
+        up to N (and no more than the processor threads) are coded at once,
+        and what those leave of N is shared evenly by their decryption.
+    -S, --suffix SUFFIX
+        encrypt writes FILE + SUFFIX beside FILE; decrypt takes a FILE that
+        ends in SUFFIX and writes FILE without it (another FILE is an error).
+    -t, --target-directory DIR
+        The outputs go into DIR under the names of the files (with -S, plus
+        or minus SUFFIX). DIR must exist.
+    --in-place
+        Code every FILE in place.
+    -r, --recursive
+        Code the files in directory operands and below. With -t the tree is
+        mirrored under DIR, named as the directory (the files of "." go into
+        DIR itself), and its directories are made as needed. Symbolic links
+        in a tree are not followed, and files that are not regular files are
+        left out, each with a warning. With -S, encrypt leaves out the files
+        of a tree that end in SUFFIX, and decrypt takes only those.
+    --force
+        Replace existing outputs without asking; also write coded data to a
+        terminal.
+    -q, --quiet
+        No progress bar and no warnings; errors are still shown.
+    -v, --verbose
+        A line on standard error for each file coded, and the count.
     -h, --help
         Show this page.
 
@@ -133,8 +181,9 @@ EXIT STATUS
 CAVEATS
 %CAVEAT%
 
-EXAMPLE
+EXAMPLES
     vexo-cli %VERB% -a Blowfish -m cbc --passphrase-env KEY %EXAMPLE%
+    vexo-cli %VERB% -a Twofish --passphrase-env KEY %MANY%
 )";
 
 constexpr const char* EncryptCaveat = R"(    The coded file carries no header, no salt and no integrity check: nothing
@@ -331,13 +380,17 @@ std::string HelpText(TCommand command) {
                                {"%DOING%", "Encrypts"},
                                {"%TWICE%", " It is asked twice, and\n    both entries must match."},
                                {"%CAVEAT%", EncryptCaveat},
-                               {"%EXAMPLE%", "plain.txt coded.vx"}});
+                               {"%DONE%", "encrypted"},
+                               {"%EXAMPLE%", "plain.txt coded.vx"},
+                               {"%MANY%", "-r -S .vx docs"}});
     case TCommand::Decrypt:
       return Fill(CodingPage, {{"%VERB%", "decrypt"},
                                {"%DOING%", "Decrypts"},
                                {"%TWICE%", ""},
                                {"%CAVEAT%", DecryptCaveat},
-                               {"%EXAMPLE%", "coded.vx plain.txt"}});
+                               {"%DONE%", "decrypted"},
+                               {"%EXAMPLE%", "coded.vx plain.txt"},
+                               {"%MANY%", "-r -S .vx -t plain docs"}});
     case TCommand::Hash: return HashPage;
     case TCommand::Encode: return EncodePage;
     case TCommand::Decode: return DecodePage;

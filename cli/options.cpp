@@ -17,6 +17,8 @@ enum class TOptionId {
   CheckQuiet, CheckStatus, CheckWarn, Strict, IgnoreMissing,
   // encode, decode
   Wrap, IgnoreGarbage,
+  // encrypt and decrypt of many files (-r is Recursive above)
+  Suffix, TargetDirectory, InPlace, Force, CodingQuiet, CodingVerbose,
 };
 
 // Bit per command: which commands take an option.
@@ -60,6 +62,18 @@ constexpr std::array<TOptionRule, 20> OptionRules = {{
     {TOptionId::IgnoreGarbage, 'i', "ignore-garbage", false, Bit(TCommand::Decode)},
 }};
 
+// The options of encrypt and decrypt that name many files and say how
+// existing outputs and the messages are handled.
+constexpr TOptionRule CodingFileRules[] = {
+    {TOptionId::Suffix, 'S', "suffix", true, CodingCommands},
+    {TOptionId::TargetDirectory, 't', "target-directory", true, CodingCommands},
+    {TOptionId::InPlace, 0, "in-place", false, CodingCommands},
+    {TOptionId::Recursive, 'r', "recursive", false, CodingCommands},
+    {TOptionId::Force, 0, "force", false, CodingCommands},
+    {TOptionId::CodingQuiet, 'q', "quiet", false, CodingCommands},
+    {TOptionId::CodingVerbose, 'v', "verbose", false, CodingCommands},
+};
+
 constexpr std::array<std::pair<std::string_view, TCommand>, 6> CommandNames = {{
     {"encrypt", TCommand::Encrypt},
     {"decrypt", TCommand::Decrypt},
@@ -77,15 +91,21 @@ std::optional<TCommand> FindCommand(std::string_view name) {
   return std::nullopt;
 }
 
+// Every table of rules; a name or letter may stand in several for
+// different commands.
+constexpr std::span<const TOptionRule> RuleTables[] = {OptionRules, CodingFileRules};
+
 const TOptionRule* FindLong(std::string_view name, TCommand command) {
-  for (const auto& rule : OptionRules)
-    if (rule.Long == name && (rule.Commands & Bit(command))) return &rule;
+  for (const auto& table : RuleTables)
+    for (const auto& rule : table)
+      if (rule.Long == name && (rule.Commands & Bit(command))) return &rule;
   return nullptr;
 }
 
 const TOptionRule* FindShort(char c, TCommand command) {
-  for (const auto& rule : OptionRules)
-    if (rule.Short != 0 && rule.Short == c && (rule.Commands & Bit(command))) return &rule;
+  for (const auto& table : RuleTables)
+    for (const auto& rule : table)
+      if (rule.Short != 0 && rule.Short == c && (rule.Commands & Bit(command))) return &rule;
   return nullptr;
 }
 
@@ -172,7 +192,42 @@ class TParser {
       case TOptionId::IgnoreMissing: o_.IgnoreMissing = true; break;
       case TOptionId::Wrap: o_.WrapColumns = ParseColumns(*value, shown); break;
       case TOptionId::IgnoreGarbage: o_.IgnoreGarbage = true; break;
+      case TOptionId::Suffix:
+      case TOptionId::TargetDirectory:
+      case TOptionId::InPlace:
+      case TOptionId::Force:
+      case TOptionId::CodingQuiet:
+      case TOptionId::CodingVerbose: ApplyCodingFileOption(rule.Id, shown, value); break;
     }
+  }
+
+  void ApplyCodingFileOption(TOptionId id, const std::string& shown, std::optional<std::string_view> value) {
+    switch (id) {
+      case TOptionId::Suffix: o_.Suffix = ParseSuffix(*value, shown); break;
+      case TOptionId::TargetDirectory:
+        if (TrimBlanks(*value).empty()) throw EUsage(o_.Command, "The directory of " + shown + " is blank");
+        o_.TargetDirectory = std::string(*value);
+        break;
+      case TOptionId::InPlace: o_.InPlace = true; break;
+      case TOptionId::Recursive: o_.Recursive = true; break;
+      case TOptionId::Force: o_.Force = true; break;
+      // Quiet hides the progress bar too; a later --progress shows it again.
+      case TOptionId::CodingQuiet:
+        o_.Verbosity = TVerbosity::Quiet;
+        o_.Progress = TProgressChoice::Off;
+        break;
+      case TOptionId::CodingVerbose: o_.Verbosity = TVerbosity::Verbose; break;
+      default: break;
+    }
+  }
+
+  // A suffix is added to or taken from a file's name, so it is a part of a
+  // name: not empty, and without a slash.
+  std::string ParseSuffix(std::string_view value, const std::string& shown) const {
+    if (value.empty() || value.find('/') != std::string_view::npos)
+      throw EUsage(o_.Command, "Invalid suffix " + Quoted(value) + " for " + shown +
+                                   " (a part of a file name, such as .vx)");
+    return std::string(value);
   }
 
   std::uint64_t ParseColumns(std::string_view value, const std::string& shown) const {
@@ -213,12 +268,31 @@ class TParser {
   bool endOfOptions_ = false;
 };
 
+// Every operand of the many-file forms is a file to code; each needs a name
+// of its own to name its output after.
+void CheckManyFileOperands(const TOptions& o) {
+  if (o.InPlace && (o.Suffix || o.TargetDirectory))
+    throw EUsage(o.Command, "--in-place codes each FILE into itself; it takes no -S or -t");
+  if (o.Arguments.empty()) throw EUsage(o.Command, "A FILE to " + std::string(CommandName(o.Command)) + " is needed");
+  for (const auto& operand : o.Arguments) {
+    if (TrimBlanks(operand).empty()) throw EUsage(o.Command, "A FILE operand is blank");
+    if (operand == "-")
+      throw EUsage(o.Command, "Standard input has no name to name an output after; code it as INPUT OUTPUT");
+  }
+}
+
 void CheckOperands(const TOptions& o) {
   const std::size_t n = o.Arguments.size();
   switch (o.Command) {
     case TCommand::Encrypt:
     case TCommand::Decrypt:
-      if (n != 2) throw EUsage(o.Command, n < 2 ? "INPUT and OUTPUT are needed" : "Too many operands");
+      if (o.PassphraseFile && o.PassphraseEnv)
+        throw EUsage(o.Command, "Give either --passphrase-file or --passphrase-env, not both");
+      if (ManyFiles(o)) return CheckManyFileOperands(o);
+      if (o.Recursive) throw EUsage(o.Command, "-r needs a form that names the outputs: -S, -t or --in-place");
+      if (n != 2)
+        throw EUsage(o.Command, n < 2 ? "INPUT and OUTPUT are needed"
+                                      : "Too many operands (several files need -S SUFFIX, -t DIR or --in-place)");
       // A blank name is most likely an unset variable, not a wish to code
       // INPUT in place; naming INPUT twice does that.
       for (const auto& operand : o.Arguments)
@@ -226,8 +300,6 @@ void CheckOperands(const TOptions& o) {
           throw EUsage(o.Command, std::string(&operand == &o.Arguments[0] ? "INPUT" : "OUTPUT") +
                                       " is blank; name a file, or \"-\" for standard " +
                                       (&operand == &o.Arguments[0] ? "input" : "output"));
-      if (o.PassphraseFile && o.PassphraseEnv)
-        throw EUsage(o.Command, "Give either --passphrase-file or --passphrase-env, not both");
       break;
     case TCommand::Hash:
       // As md5sum: the options of one use are refused with the other.
@@ -261,6 +333,10 @@ std::string Quoted(std::string_view text) {
   quoted += text;
   quoted += '"';
   return quoted;
+}
+
+bool ManyFiles(const TOptions& options) noexcept {
+  return options.Suffix.has_value() || options.TargetDirectory.has_value() || options.InPlace;
 }
 
 std::string_view CommandName(TCommand command) noexcept {

@@ -23,6 +23,10 @@ enum class TProgressChoice { Auto, On, Off };
 // (--warn). The last of the three options given counts, as for md5sum.
 enum class TCheckReport { Normal, Quiet, Status, Warn };
 
+// How much encrypt and decrypt say beside their errors: -q no progress and
+// no warnings, -v a line for each file coded.
+enum class TVerbosity { Quiet, Normal, Verbose };
+
 // The modes the command line offers, in the order of their TCipherMode values
 // (cmCTS 0 .. cmECB 4); the MAC modes code like their plain forms and are left out.
 inline constexpr std::string_view ModeNames[] = {"cts", "cbc", "cfb", "ofb", "ecb"};
@@ -44,9 +48,10 @@ struct TOptions {
   bool Check = false;                 // hash -c: verify digest lists
   std::optional<unsigned> Jobs;       // -j: threads of a parallel decryption, of hash's files
 
+  bool Recursive = false;  // -r (hash, and encrypt and decrypt of many files): directory operands are walked
+
   // hash
   bool Tag = false;        // --tag: lines in the BSD form
-  bool Recursive = false;  // -r: directory operands are walked
   // hash -c
   TCheckReport CheckReport = TCheckReport::Normal;
   std::string CheckOnlyOption;     // the first option given that only -c takes, as typed
@@ -58,7 +63,19 @@ struct TOptions {
   bool IgnoreGarbage = false;                // decode -i: characters outside the alphabet are skipped
 
   std::vector<std::string> Arguments;  // the operands: files, or the list topic
+
+  // encrypt and decrypt of many files: each operand is an input, and these
+  // name the outputs (see ManyFiles).
+  std::optional<std::string> Suffix;           // -S: FILE + SUFFIX beside FILE, or FILE less it
+  std::optional<std::string> TargetDirectory;  // -t: the outputs go into DIR
+  bool InPlace = false;                        // --in-place
+  bool Force = false;                          // --force: existing outputs may be replaced
+  TVerbosity Verbosity = TVerbosity::Normal;   // -q, -v
 };
+
+// True for the forms of encrypt and decrypt in which every operand is an
+// input: -S, -t or --in-place.
+bool ManyFiles(const TOptions& options) noexcept;
 
 // A command line that cannot be carried out as written; exit status 2, with a
 // hint to the help of Command.

@@ -119,6 +119,12 @@ void TProgressBar::Draw(std::int64_t current, std::int64_t maximal) {
   drawn_ = true;
 }
 
+void TProgressBar::Clear() {
+  if (!drawn_) return;
+  WriteAll(fd_, "\r\033[K");
+  drawn_ = false;
+}
+
 void TProgressBar::Finish() {
   if (!drawn_) return;
   // The last state reached is on the line before it ends.

@@ -25,6 +25,11 @@ class TProgressBar {
 
   void Update(std::int64_t current, std::int64_t maximal);
   void Finish();
+  // The label of the lines drawn from now on.
+  void SetLabel(std::string label) { label_ = std::move(label); }
+  // Takes a drawn line off the terminal, so that a message can stand where it
+  // was; the next Update draws it again.
+  void Clear();
 
   // The line for a state of the run, Width columns at most.
   static std::string Line(const std::string& label, std::int64_t current, std::int64_t maximal, double seconds,

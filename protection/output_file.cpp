@@ -39,10 +39,11 @@ std::string BaseOf(const std::string& path) {
 
 // A hidden name beside the destination that still tells whose it is when a
 // killed run leaves it behind; the random part only avoids collisions,
-// O_EXCL is what makes the creation safe.
+// O_EXCL is what makes the creation safe. Each thread draws from its own
+// generator: outputs are committed on several threads at once.
 std::string TemporaryName(const std::string& base) {
   static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::minstd_rand random{std::random_device{}()};
+  thread_local std::minstd_rand random{std::random_device{}()};
   std::string name(1, '.');
   name.append(base, 0, 100).append(".vexo-");
   for (int i = 0; i < 8; ++i) name += Letters[random() % (sizeof Letters - 1)];

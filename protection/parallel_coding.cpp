@@ -23,6 +23,10 @@ namespace {
 std::mutex settingsMutex;
 TParallelSettings settings;
 
+// The calling thread's share of threads; NoShare where none is set.
+constexpr unsigned NoShare = ~0u;
+thread_local unsigned threadShare = NoShare;
+
 // A segment's buffer and coder, reused from segment to segment.
 struct TSegment {
   TSegment(std::int64_t capacity, std::unique_ptr<TSegmentCoder> segmentCoder)
@@ -239,8 +243,15 @@ void SetParallelSettings(const TParallelSettings& value) noexcept {
 
 unsigned ParallelThreads() noexcept {
   const unsigned threads = ParallelSettings().Threads;
-  return threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned all = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  return threadShare == NoShare ? all : std::clamp(threadShare, 1u, all);
 }
+
+TParallelThreadShare::TParallelThreadShare(unsigned threads) noexcept : previous_(threadShare) {
+  threadShare = threads == NoShare ? NoShare - 1 : threads;
+}
+
+TParallelThreadShare::~TParallelThreadShare() { threadShare = previous_; }
 
 std::int64_t CodeInParallel(TProtection& owner, TParallelRun& run, TFileStream& source, TFileStream& dest,
                             std::int64_t writePos, std::int64_t dataSize, std::int64_t total, unsigned threads) {

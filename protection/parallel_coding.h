@@ -35,8 +35,26 @@ struct TParallelSettings {
 
 TParallelSettings ParallelSettings() noexcept;
 void SetParallelSettings(const TParallelSettings& settings) noexcept;
-// The number of worker threads the settings give on this machine.
+// The number of worker threads the settings give on this machine, or the
+// calling thread's share where a TParallelThreadShare sets one.
 unsigned ParallelThreads() noexcept;
+
+// Caps the worker threads of the parallel runs that the calling thread
+// starts while the scope lives. A program that codes several files at once,
+// each on a thread of its own, gives each of those threads its share of the
+// threads it may use, without touching the process-wide settings that every
+// other thread reads. A share below 2 makes those runs serial. Scopes nest;
+// the innermost counts.
+class TParallelThreadShare {
+ public:
+  explicit TParallelThreadShare(unsigned threads) noexcept;
+  ~TParallelThreadShare();
+  TParallelThreadShare(const TParallelThreadShare&) = delete;
+  TParallelThreadShare& operator=(const TParallelThreadShare&) = delete;
+
+ private:
+  unsigned previous_;
+};
 
 // Codes the chunks of segments; one worker uses it at a time.
 class TSegmentCoder {

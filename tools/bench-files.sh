@@ -72,11 +72,11 @@ echo "| work on ${size_mib} MiB | vexo-cli | rate | fastest peer | ratio | peers
 echo "|---|---:|---:|---|---:|---|"
 
 for mode in cts cbc; do
-  ours=$(best "$cli" encrypt -a Blowfish -m "$mode" --passphrase-env VEXO_BENCH_KEY "$input" "$work/enc.$mode")
+  ours=$(best "$cli" encrypt --force -a Blowfish -m "$mode" --passphrase-env VEXO_BENCH_KEY "$input" "$work/enc.$mode")
   ossl=$(best openssl enc -bf-cbc -provider legacy -provider default -nopad -K "$key_hex" -iv "$iv_hex" \
     -in "$input" -out "$work/ossl.enc")
   row "encrypt Blowfish $mode" "$ours" "openssl-enc-bf-cbc" "$ossl"
-  ours=$(best "$cli" decrypt -a Blowfish -m "$mode" --passphrase-env VEXO_BENCH_KEY "$work/enc.$mode" "$work/dec.$mode")
+  ours=$(best "$cli" decrypt --force -a Blowfish -m "$mode" --passphrase-env VEXO_BENCH_KEY "$work/enc.$mode" "$work/dec.$mode")
   ossl=$(best openssl enc -d -bf-cbc -provider legacy -provider default -nopad -K "$key_hex" -iv "$iv_hex" \
     -in "$work/ossl.enc" -out "$work/ossl.dec")
   row "decrypt Blowfish $mode" "$ours" "openssl-enc-bf-cbc" "$ossl"

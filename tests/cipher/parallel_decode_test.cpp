@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -246,6 +248,40 @@ TEST(ParallelDecodeSizes, InPlaceDecodingMatchesTheSerialRun) {
   }
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_NE(outputs[0], data);
+}
+
+// A thread's share caps the runs that thread starts, and only those; the
+// settings that every other thread reads stay as they are.
+TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
+  TempDir dir;
+  const Bytes data = Pattern(8 * Segment + 5, 12);
+  WriteFile(dir / "in", data);
+  TParallelScope parallel(6);
+  // The most threads beside the process's own while the run reports, and its output.
+  const auto decode = [&](const std::string& out) {
+    std::size_t most = 0;
+    const std::size_t before = ThreadsOfProcess();
+    auto cipher = CipherRegistry().FindClass("Blowfish")->Create("share");
+    {
+      TProgressScope progress([&](TObject*, std::int64_t, std::int64_t) { most = std::max(most, ThreadsOfProcess() - before); });
+      cipher->ProcessFile(dir / "in", dir / out, actDecode);
+    }
+    return std::make_pair(most, ReadFile(dir / out));
+  };
+  const auto [unshared, serialOutput] = decode("all");
+  EXPECT_EQ(unshared, 6u);
+  for (const unsigned share : {0u, 1u, 3u, 100u}) {
+    SCOPED_TRACE(share);
+    TParallelThreadShare limit(share);
+    const auto [most, output] = decode("shared");
+    EXPECT_EQ(most, share < 2 ? 0u : std::min(share, 6u));
+    EXPECT_EQ(output, serialOutput);
+    // Another thread's runs do not see this thread's share.
+    std::size_t elsewhere = 0;
+    std::jthread([&] { elsewhere = decode("elsewhere").first; }).join();
+    EXPECT_EQ(elsewhere, 6u);
+  }
+  EXPECT_EQ(ParallelThreads(), 6u);
 }
 
 // A segment size below one chunk (zero and negative too) is taken as one

@@ -33,6 +33,13 @@ std::vector<std::string> Coding(const std::string& command, const std::string& i
   return {command, "-a", "Blowfish", "--passphrase-env", "K", input, output};
 }
 
+// The same run allowed to replace an existing output.
+std::vector<std::string> Replacing(const std::string& command, const std::string& input, const std::string& output) {
+  auto args = Coding(command, input, output);
+  args.insert(args.begin() + 1, "--force");
+  return args;
+}
+
 std::vector<std::string> Names(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
@@ -169,7 +176,7 @@ TEST_F(CliSafetyTest, OutputsKeepTheirHardLinksAndMayHaveLongNames) {
   std::filesystem::create_hard_link(coded_, link);
   struct stat before {}, after {}, linked {};
   ASSERT_EQ(::stat(coded_.c_str(), &before), 0);
-  const auto run = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
+  const auto run = RunChild(CliPath, Replacing("encrypt", plain_, coded_), Key());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   ASSERT_EQ(::stat(coded_.c_str(), &after), 0);
   ASSERT_EQ(::stat(link.c_str(), &linked), 0);
@@ -183,7 +190,7 @@ TEST_F(CliSafetyTest, OutputsKeepTheirHardLinksAndMayHaveLongNames) {
 
   const std::string longName = std::string(250, 'n');
   for (int pass = 0; pass < 2; ++pass) {  // created, then replaced
-    const auto named = RunChild(CliPath, Coding("encrypt", plain_, dir_ / longName), Key());
+    const auto named = RunChild(CliPath, Replacing("encrypt", plain_, dir_ / longName), Key());
     ASSERT_EQ(named.ExitCode, 0) << named.Err;
     EXPECT_EQ(ReadFile(dir_ / longName), expected_);
   }
@@ -242,18 +249,18 @@ TEST_F(CliSafetyTest, ASecondRunAgainstAnOutputBeingWrittenIsRefused) {
   WriteFile(coded_, old);
   TFifoWriter fifo(dir_ / "fifo");
   fifo.Open();
-  TRunningChild first(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
+  TRunningChild first(CliPath, Replacing("encrypt", dir_ / "fifo", coded_), Key());
   fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
   ASSERT_TRUE(WaitForTemporary(first, dir_, "coded.bin"));
 
-  const auto second = RunChild(CliPath, Coding("encrypt", plain_, coded_), Key());
+  const auto second = RunChild(CliPath, Replacing("encrypt", plain_, coded_), Key());
   EXPECT_EQ(second.ExitCode, 1);
   EXPECT_NE(second.Err.find(coded_ + " is being coded by another process"), std::string::npos) << second.Err;
   EXPECT_EQ(ReadFile(coded_), old);
   // A message that starts with a name shows the name as it was typed.
   TChildSetup beside = Key();
   beside.Directory = dir_.path();
-  const auto relative = RunChild(CliPath, Coding("encrypt", "plain.bin", "coded.bin"), beside);
+  const auto relative = RunChild(CliPath, Replacing("encrypt", "plain.bin", "coded.bin"), beside);
   EXPECT_EQ(relative.ExitCode, 1);
   EXPECT_EQ(relative.Err, "vexo-cli: coded.bin is being coded by another process\n");
   EXPECT_EQ(ReadFile(coded_), old);
@@ -272,7 +279,7 @@ TEST_F(CliSafetyTest, ASignalDuringARunLeavesTheOutputAsItWas) {
     WriteFile(coded_, old);
     TFifoWriter fifo(dir_ / "fifo");
     fifo.Open();
-    TRunningChild run(CliPath, Coding("encrypt", dir_ / "fifo", coded_), Key());
+    TRunningChild run(CliPath, Replacing("encrypt", dir_ / "fifo", coded_), Key());
     fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
     ASSERT_TRUE(WaitForTemporary(run, dir_, "coded.bin"));
     run.Signal(signal);
@@ -320,7 +327,7 @@ TEST_F(CliSafetyTest, AKilledRunLeavesTheOldOrTheCompleteFileAndNothingElse) {
     for (int i = 0; i < 20; ++i) {
       WriteFile(big, original);
       WriteFile(out, old);
-      TRunningChild run(CliPath, Coding("encrypt", big, target), Key());
+      TRunningChild run(CliPath, Replacing("encrypt", big, target), Key());
       std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(took * moment(random)));
       run.Signal(SIGKILL);
       const bool killed = run.Wait().ExitCode == 128 + SIGKILL;
@@ -340,6 +347,87 @@ TEST_F(CliSafetyTest, AKilledRunLeavesTheOldOrTheCompleteFileAndNothingElse) {
     }
     EXPECT_GT(killedWhileCoding, 0) << "no kill came before the run was done";
   }
+}
+
+// SIGINT or SIGTERM in the middle of a call of many files: the finished
+// files are complete, every other is as it was, nothing is left beside them,
+// and the message counts the finished ones. Into a directory and in place.
+TEST_F(CliSafetyTest, ASignalStopsEveryFileOfACall) {
+  const std::string in = dir_ / "in", out = dir_ / "out";
+  std::filesystem::create_directory(in);
+  std::filesystem::create_directory(out);
+  std::vector<std::string> names;
+  std::vector<Bytes> plain, coded;
+  // The coded files, as a call that is not stopped writes them (each one as
+  // a run of its own does, which the many-file tests check).
+  std::vector<std::string> all = {"encrypt", "--passphrase-env", "K", "-t", out};
+  for (int i = 0; i < 32; ++i) {
+    names.push_back(std::to_string(i) + ".bin");
+    plain.push_back(Pattern(2 << 20, static_cast<std::uint32_t>(i)));
+    WriteFile(in + "/" + names.back(), plain.back());
+    all.push_back(in + "/" + names.back());
+  }
+  ASSERT_EQ(RunChild(CliPath, all, Key()).ExitCode, 0);
+  for (const auto& name : names) coded.push_back(ReadFile(out + "/" + name));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::to_string(signal) + (inPlace ? " in place" : " into a directory"));
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directory(out);
+      std::vector<std::string> args = {"encrypt", "-j", "2", "--passphrase-env", "K"};
+      args.insert(args.end(), inPlace ? std::initializer_list<std::string>{"--in-place"}
+                                      : std::initializer_list<std::string>{"-t", out});
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        WriteFile(in + "/" + names[i], plain[i]);
+        args.push_back(in + "/" + names[i]);
+      }
+      const std::string written = inPlace ? in : out;
+      TRunningChild run(CliPath, args, Key());
+      // Once a file is coded, and the next ones are on their way.
+      const auto coded0 = [&] {
+        for (std::size_t i = 0; i < names.size(); ++i)
+          if (std::filesystem::exists(out + "/" + names[i]) || (inPlace && ReadFile(in + "/" + names[i]) == coded[i]))
+            return true;
+        return false;
+      };
+      for (int wait = 0; wait < 20000 && !coded0(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      run.Signal(signal);
+      const auto result = run.Wait();
+      EXPECT_EQ(result.ExitCode, 128 + signal);
+      std::size_t finished = 0;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string name = written + "/" + names[i];
+        const bool present = std::filesystem::exists(name);
+        const Bytes now = present ? ReadFile(name) : Bytes{};
+        EXPECT_TRUE((present && now == coded[i]) || (inPlace ? now == plain[i] : !present)) << names[i];
+        finished += present && now == coded[i];
+      }
+      EXPECT_GT(finished, 0u);
+      EXPECT_LT(finished, names.size()) << "the call was done before the signal came";
+      EXPECT_EQ(result.Err, "vexo-cli: interrupted: " + std::to_string(finished) +
+                                " of 32 files encrypted; the others are as they were\n");
+      for (const auto& entry : std::filesystem::directory_iterator(written))
+        EXPECT_EQ(entry.path().filename().string().find(".vexo-"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+// A file of the call that waits on a pipe is stopped by the signal too,
+// whichever thread of the program it reaches.
+TEST_F(CliSafetyTest, ASignalStopsAFileOfACallThatWaitsOnAPipe) {
+  std::filesystem::create_directory(dir_ / "out");
+  TFifoWriter fifo(dir_ / "fifo");
+  fifo.Open();
+  TRunningChild run(CliPath, {"encrypt", "--passphrase-env", "K", "-t", dir_ / "out", plain_, dir_ / "fifo"}, Key());
+  fifo.Write(Bytes(data_.begin(), data_.begin() + 4096));
+  for (int wait = 0; wait < 20000 && !std::filesystem::exists(dir_ / "out/plain.bin"); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  run.Signal(SIGINT);
+  const auto result = run.Wait();
+  EXPECT_EQ(result.ExitCode, 128 + SIGINT);
+  EXPECT_EQ(result.Err, "vexo-cli: interrupted: 1 of 2 files encrypted; the others are as they were\n");
+  EXPECT_EQ(ReadFile(dir_ / "out/plain.bin"), expected_);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out/fifo"));
 }
 
 TEST_F(CliSafetyTest, FifosAsInputAndOutput) {

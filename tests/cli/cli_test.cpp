@@ -88,9 +88,10 @@ class CliTest : public ::testing::Test {
     return ReadFile(out);
   }
 
-  // Encrypts plain_ into coded_ with the passphrase from an environment variable.
+  // Encrypts plain_ into coded_ (replacing what an earlier step wrote) with
+  // the passphrase from an environment variable.
   TChildResult Encrypt(std::vector<std::string> options, const std::string& passphrase = "secret") {
-    options.insert(options.begin(), "encrypt");
+    options.insert(options.begin(), {"encrypt", "--force"});
     options.insert(options.end(), {"--passphrase-env", "VEXO_TEST_KEY", plain_, coded_});
     return Cli(options, WithEnv("VEXO_TEST_KEY", passphrase));
   }
@@ -117,7 +118,7 @@ TEST_F(CliTest, RoundTripsInEachModeAndWritesWhatTheManagerWrites) {
     EXPECT_EQ(coded.size(), ReadFile(plain_).size());
     EXPECT_NE(coded, ReadFile(plain_));
 
-    const auto decrypted = Cli({"decrypt", "--mode=" + mode, "--passphrase-env", "K", coded_, restored_},
+    const auto decrypted = Cli({"decrypt", "--force", "--mode=" + mode, "--passphrase-env", "K", coded_, restored_},
                                WithEnv("K", "secret"));
     ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.Err;
     EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
@@ -133,7 +134,7 @@ TEST_F(CliTest, DecryptsLargeFilesAlikeOnAnyNumberOfThreads) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(Encrypt({"-m", mode}).ExitCode, 0);
     for (const std::string jobs : {"1", "4"}) {
-      const auto run = Cli({"decrypt", "-m", mode, "-j", jobs, "--passphrase-env", "K", coded_, restored_},
+      const auto run = Cli({"decrypt", "--force", "-m", mode, "-j", jobs, "--passphrase-env", "K", coded_, restored_},
                            WithEnv("K", "secret"));
       ASSERT_EQ(run.ExitCode, 0) << run.Err;
       EXPECT_EQ(ReadFile(restored_), plain) << "-j " << jobs;
@@ -153,7 +154,7 @@ TEST_F(CliTest, CodesFilesWhoseSizeReadsAsZeroWhole) {
   const std::string streamed = dir_ / "streamed";
   for (const std::string command : {"encrypt", "decrypt"}) {
     SCOPED_TRACE(command);
-    const auto copy = Cli({command, "--passphrase-env", "K", plain_, restored_}, WithEnv("K", "secret"));
+    const auto copy = Cli({command, "--force", "--passphrase-env", "K", plain_, restored_}, WithEnv("K", "secret"));
     ASSERT_EQ(copy.ExitCode, 0) << copy.Err;
     ASSERT_EQ(ReadFile(restored_).size(), text.size());
 
@@ -200,7 +201,8 @@ TEST_F(CliTest, CodesWithTheNamedClass) {
     EXPECT_EQ(ReadFile(coded_), ReadFile(dir_ / "direct"));
     EXPECT_NE(ReadFile(coded_), blowfish);
 
-    const auto back = Cli({"decrypt", "-a", name, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
+    const auto back =
+        Cli({"decrypt", "--force", "-a", name, "--passphrase-env", "K", coded_, restored_}, WithEnv("K", "secret"));
     ASSERT_EQ(back.ExitCode, 0) << back.Err;
     EXPECT_EQ(back.Err, "");
     EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
@@ -305,11 +307,11 @@ TEST_F(CliTest, PassphraseFromFileStandardInputAndEnvironment) {
     WriteText(keyFile, c.FileText);
     const Bytes expected = ManagerEncrypt("Blowfish", c.Passphrase);
 
-    const auto fromFile = Cli({"encrypt", "--passphrase-file", keyFile, plain_, coded_});
+    const auto fromFile = Cli({"encrypt", "--force", "--passphrase-file", keyFile, plain_, coded_});
     ASSERT_EQ(fromFile.ExitCode, 0) << fromFile.Err;
     EXPECT_EQ(ReadFile(coded_), expected);
 
-    const auto fromStdin = Cli({"encrypt", "--passphrase-file=-", plain_, coded_}, WithStdin(keyFile));
+    const auto fromStdin = Cli({"encrypt", "--force", "--passphrase-file=-", plain_, coded_}, WithStdin(keyFile));
     ASSERT_EQ(fromStdin.ExitCode, 0) << fromStdin.Err;
     EXPECT_EQ(ReadFile(coded_), expected);
   }

@@ -8,9 +8,11 @@
 //   thread count lies in 1..MaxJobs, each option is set only for a command
 //   that takes it, and, unless help or the version was asked for, the
 //   operands are what the command needs (two non-blank files and at most one
-//   passphrase source to code, a format and at most one file to encode or
-//   decode, one known topic to list) and the options of hash fit each other
-//   (those of -c only with it, --tag and -r only without it).
+//   passphrase source to code, or with -S, -t or --in-place one or more
+//   non-blank files other than "-", a suffix that is part of a name and
+//   --in-place alone; a format and at most one file to encode or decode, one
+//   known topic to list) and the options of hash fit each other (those of -c
+//   only with it, --tag and -r only without it).
 // - The result, written back as a canonical command line (long options with
 //   "=", the operands after "--"), parses to the same result: every value
 //   and operand is taken exactly as typed.
@@ -58,14 +60,19 @@ void CheckInvariants(const TOptions& o) {
     VEXO_FUZZ_CHECK(o.HashName.empty());
     VEXO_FUZZ_CHECK(!o.PassphraseFile && !o.PassphraseEnv);
     VEXO_FUZZ_CHECK(o.Progress == cli::TProgressChoice::Auto);
+    VEXO_FUZZ_CHECK(!o.Suffix && !o.TargetDirectory && !o.InPlace && !o.Force);
+    VEXO_FUZZ_CHECK(o.Verbosity == cli::TVerbosity::Normal);
   }
-  if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Jobs);
+  if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Jobs && !o.Recursive);
   if (o.Command != TCommand::Hash) {
-    VEXO_FUZZ_CHECK(!o.Tag && !o.Recursive && !o.Strict && !o.IgnoreMissing);
+    VEXO_FUZZ_CHECK(!o.Tag && !o.Strict && !o.IgnoreMissing);
     VEXO_FUZZ_CHECK(o.CheckReport == cli::TCheckReport::Normal && o.CheckOnlyOption.empty());
   }
   if (o.Command != TCommand::Encode) VEXO_FUZZ_CHECK(!o.WrapColumns);
   if (o.Command != TCommand::Decode) VEXO_FUZZ_CHECK(!o.IgnoreGarbage);
+  if (o.Suffix) VEXO_FUZZ_CHECK(!o.Suffix->empty() && o.Suffix->find('/') == std::string::npos);
+  if (o.TargetDirectory) VEXO_FUZZ_CHECK(!TrimBlanks(*o.TargetDirectory).empty());
+  if (o.Verbosity == cli::TVerbosity::Quiet) VEXO_FUZZ_CHECK(o.Progress != cli::TProgressChoice::Auto);
   if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(o.Algorithm.empty());
   if (o.Command != TCommand::Hash && o.Command != TCommand::Encode && o.Command != TCommand::Decode)
     VEXO_FUZZ_CHECK(!o.Format);
@@ -81,9 +88,15 @@ void CheckInvariants(const TOptions& o) {
     case TCommand::None: VEXO_FUZZ_FAIL("a command line without a command, help or version was accepted"); break;
     case TCommand::Encrypt:
     case TCommand::Decrypt:
-      VEXO_FUZZ_CHECK(n == 2);
       for (const std::string& operand : o.Arguments) VEXO_FUZZ_CHECK(!TrimBlanks(operand).empty());
       VEXO_FUZZ_CHECK(!(o.PassphraseFile && o.PassphraseEnv));
+      if (!cli::ManyFiles(o)) {
+        VEXO_FUZZ_CHECK(n == 2 && !o.Recursive);
+        break;
+      }
+      VEXO_FUZZ_CHECK(n >= 1);
+      VEXO_FUZZ_CHECK(!(o.InPlace && (o.Suffix || o.TargetDirectory)));
+      for (const std::string& operand : o.Arguments) VEXO_FUZZ_CHECK(operand != "-");
       break;
     case TCommand::Hash:
       if (o.Check) VEXO_FUZZ_CHECK(!o.Tag && !o.Recursive);
@@ -112,13 +125,20 @@ std::vector<std::string> CanonicalWords(const TOptions& o) {
   if (!o.HashName.empty()) words.push_back("--hash=" + o.HashName);
   if (o.PassphraseFile) words.push_back("--passphrase-file=" + *o.PassphraseFile);
   if (o.PassphraseEnv) words.push_back("--passphrase-env=" + *o.PassphraseEnv);
+  if (o.Suffix) words.push_back("--suffix=" + *o.Suffix);
+  if (o.TargetDirectory) words.push_back("--target-directory=" + *o.TargetDirectory);
+  if (o.InPlace) words.emplace_back("--in-place");
+  if (o.Recursive) words.emplace_back("--recursive");
+  if (o.Force) words.emplace_back("--force");
+  // Before the progress choice, which --quiet sets and a later option resets.
+  if (o.Verbosity == cli::TVerbosity::Quiet) words.emplace_back("--quiet");
+  if (o.Verbosity == cli::TVerbosity::Verbose) words.emplace_back("--verbose");
   if (o.Progress == cli::TProgressChoice::On) words.emplace_back("--progress");
   if (o.Progress == cli::TProgressChoice::Off) words.emplace_back("--no-progress");
   if (o.Format) words.push_back("--format=" + *o.Format);
   if (o.Check) words.emplace_back("--check");
   if (o.Jobs) words.push_back("--jobs=" + std::to_string(*o.Jobs));
   if (o.Tag) words.emplace_back("--tag");
-  if (o.Recursive) words.emplace_back("--recursive");
   if (o.CheckReport == cli::TCheckReport::Quiet) words.emplace_back("--quiet");
   if (o.CheckReport == cli::TCheckReport::Status) words.emplace_back("--status");
   if (o.CheckReport == cli::TCheckReport::Warn) words.emplace_back("--warn");
@@ -138,7 +158,9 @@ bool Same(const TOptions& a, const TOptions& b) {
          a.PassphraseEnv == b.PassphraseEnv && a.Progress == b.Progress && a.Format == b.Format &&
          a.Check == b.Check && a.Jobs == b.Jobs && a.Tag == b.Tag && a.Recursive == b.Recursive &&
          a.CheckReport == b.CheckReport && a.Strict == b.Strict && a.IgnoreMissing == b.IgnoreMissing &&
-         a.WrapColumns == b.WrapColumns && a.IgnoreGarbage == b.IgnoreGarbage && a.Arguments == b.Arguments;
+         a.WrapColumns == b.WrapColumns && a.IgnoreGarbage == b.IgnoreGarbage && a.Arguments == b.Arguments &&
+         a.Suffix == b.Suffix && a.TargetDirectory == b.TargetDirectory && a.InPlace == b.InPlace &&
+         a.Force == b.Force && a.Verbosity == b.Verbosity;
 }
 
 }  // namespace
