@@ -42,7 +42,7 @@ trap cleanup EXIT
 
 # A display of our own, large enough for the windows at the scale; Xvfb picks
 # a free number and reports it.
-Xvfb -displayfd 3 -screen 0 "$((1024 * scale))x$((768 * scale))x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$((1024 * scale))x$((768 * scale))x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 300); do
   [ -s "$work/display" ] && break
