@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,19 +48,24 @@ std::vector<std::string> Names(const TempDir& dir) {
   return names;
 }
 
+// The descriptor of Run (under /proc) that reaches a file whose path starts
+// with Prefix; none when it has no such file open.
+std::optional<std::filesystem::path> OpenFile(const TRunningChild& run, const std::string& prefix) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
+    const auto target = std::filesystem::read_symlink(fd.path(), error);
+    if (!error && target.string().starts_with(prefix)) return fd.path();
+  }
+  return std::nullopt;
+}
+
 // True when Run holds a temporary copy in Dir open: an unnamed file there
 // (shown by the system as "DIR/#INODE (deleted)") or a hidden one named after
 // Output where the file system has no unnamed files.
 bool HoldsTemporary(const TRunningChild& run, const TempDir& dir, const std::string& output) {
   for (const auto& name : Names(dir))
     if (name.starts_with("." + output + ".vexo-")) return true;
-  std::error_code error;
-  const std::string unnamed = dir.path().string() + "/#";
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
-    const auto target = std::filesystem::read_symlink(fd.path(), error);
-    if (!error && target.string().starts_with(unnamed)) return true;
-  }
-  return false;
+  return OpenFile(run, dir.path().string() + "/#").has_value();
 }
 
 // Waits until a run has its temporary copy: it has opened and locked what it
@@ -452,14 +458,10 @@ TEST_F(CliSafetyTest, FifosAsInputAndOutput) {
 
 // The size of the temporary file that Run holds open in Folder; -1 for none.
 long long TemporarySize(const TRunningChild& run, const std::string& folder) {
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(run.Pid()) + "/fd", error)) {
-    const auto target = std::filesystem::read_symlink(fd.path(), error);
-    struct stat st {};
-    if (!error && target.string().starts_with(folder + "/") && ::stat(fd.path().c_str(), &st) == 0)
-      return static_cast<long long>(st.st_size);
-  }
-  return -1;
+  const auto fd = OpenFile(run, folder + "/");
+  struct stat st {};
+  if (!fd || ::stat(fd->c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
 }
 
 // A text from a pipe is read once; what waits in the temporary folder until
