@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "managers/check_record.h"
 #include "managers/cipher_manager.h"
 #include "protection/cancel.h"
 
@@ -120,12 +121,13 @@ void TfrmVexo::kbtnProceedClick() {
     view_.SetCursor(TCursor::crHourGlass);
     SetText(lblStatus, StatusWorking);
     cm.SetAlgorithm(view_.Text(cbAlgorithm));
-    cm.InitKey(view_.Text(editEncryptionKey));
+    const std::string passphrase = view_.Text(editEncryptionKey);
+    cm.InitKey(passphrase);
     if (view_.Checked(rbEncrypt)) {
       CodeFiles(&TCipherManager::EncodeFile);
       view_.ShowMessage(std::string(EncryptionDone), TMsgKind::mtWarning);
     } else if (view_.Checked(rbDecrypt)) {
-      CodeFiles(&TCipherManager::DecodeFile);
+      Decrypt(passphrase);
       view_.ShowMessage(std::string(DecryptionDone), TMsgKind::mtWarning);
     }
   } catch (const ECancelled& stop) {
@@ -161,18 +163,34 @@ void TfrmVexo::ReportCancelled(const std::exception& stop, bool outputUnchanged)
 // framework honours the request at its next chunk. The cancellation flag is
 // process-wide: a request left over from an earlier run must not stop this
 // one, and this run's must not outlive it.
-void TfrmVexo::CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&)) {
+void TfrmVexo::CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&, TRunWatch*),
+                         TRunWatch* watch) {
   ClearCancel();
   progressShown_ = false;
   runStart_ = lastEvents_ = Clock();
   SetRunning(true);
   try {
-    (cm.*code)(view_.Text(TControl::editInputFile), view_.Text(TControl::editOutputFile));
+    (cm.*code)(view_.Text(TControl::editInputFile), view_.Text(TControl::editOutputFile), watch);
   } catch (...) {
     SetRunning(false);
     throw;
   }
   SetRunning(false);
+}
+
+// A check record beside the input (as vexo-cli writes it) is used as
+// vexo-cli uses it: a cipher, mode or passphrase other than the record's is
+// refused before anything is written, and an input that is not the file the
+// record was made for leaves the output as it was. The window writes and
+// removes no record.
+void TfrmVexo::Decrypt(const std::string& passphrase) {
+  const std::string input = view_.Text(TControl::editInputFile);
+  std::unique_ptr<TCheckRecordCheck> check;
+  if (const auto record = ReadRecordBeside(input)) {
+    RequireRecordedCoding(*record, *cm.CipherObject(), input, input + std::string(CheckRecordSuffix));
+    check = std::make_unique<TCheckRecordCheck>(*record, passphrase, input, view_.Text(TControl::editOutputFile));
+  }
+  CodeFiles(&TCipherManager::DecodeFile, check.get());
 }
 
 void TfrmVexo::SetRunning(bool running) {

@@ -18,6 +18,7 @@
 namespace vexo {
 
 class TCipherManager;
+class TRunWatch;
 class TObject;
 
 // The controls the handlers read or write.
@@ -166,7 +167,10 @@ class TfrmVexo : public TComponent {
   void ReportCancelled(const std::exception& stop, bool outputUnchanged);
   std::string StartFolder(TControl field) const;
   void ChooseFile(TDialog dialog, TControl field);
-  void CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&));
+  // Watch, when given, follows the run (a check record's).
+  void CodeFiles(void (TCipherManager::*code)(const std::string&, const std::string&, TRunWatch*),
+                 TRunWatch* watch = nullptr);
+  void Decrypt(const std::string& passphrase);
 
   IVexoView& view_;
   std::chrono::steady_clock::time_point runStart_{};

@@ -110,11 +110,14 @@ class TBatch {
         std::lock_guard lock(directoryMutex_);
         MakeOutputDirectory(plan_.Directories, job.Directory);
       }
-      // A copy per file: the file starts from the key state as a run of its
-      // own would, whatever the cipher keeps from run to run.
-      const TRef<TCipher> cipher = keyed_->Clone();
-      cipher->ProcessFile(job.Input, job.Output, settings_.Encrypt ? actEncode : actDecode);
+      // A copy of the cipher per file: the file starts from the key state
+      // as a run of its own would, whatever the cipher keeps from run to run.
+      const auto run = settings_.Records->Prepare(*keyed_, job.Input, job.Output);
+      run.Cipher->ProcessFile(job.Input, job.Output, settings_.Encrypt ? actEncode : actDecode, run.Watch.get());
       outcome = TOutcome::Coded;
+      if (const auto failure = settings_.Records->Finished(run, job.InPlace);
+          failure && settings_.Verbosity != TVerbosity::Quiet)
+        Say("Warning: " + *failure);
     } catch (const ECancelled& e) {
       outcome = TOutcome::Stopped;
       // A file written directly says how far it got; any other is as it was.

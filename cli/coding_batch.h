@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "cipher/cipher.h"
+#include "cli/check_records.h"
 #include "cli/file_plan.h"
 #include "cli/options.h"
 
@@ -17,6 +18,7 @@ struct TBatchSettings {
   bool Progress = false;
   std::size_t FailedBefore = 0;  // files of the call that failed when it was planned
   std::size_t NotReplaced = 0;   // outputs the user chose to keep
+  const TBatchRecords* Records = nullptr;  // the check records; none when there are no jobs
 };
 
 // Codes the jobs of Plan with copies of Keyed, which itself is only read

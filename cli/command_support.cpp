@@ -6,6 +6,7 @@
 
 #include "cli/formats.h"
 #include "cli/names.h"
+#include "cli/passphrase.h"
 #include "managers/catalog.h"
 
 namespace vexo::cli {
@@ -22,6 +23,24 @@ const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) 
   if (format == nullptr)
     throw EUsage(command, "Unknown format " + Quoted(name) + " (\"vexo-cli list formats\" shows the names)");
   return *format;
+}
+
+TPassphrase ObtainPassphrase(const TOptions& o) {
+  TPassphrase passphrase;
+  try {
+    if (o.PassphraseFile)
+      passphrase = ReadPassphraseFile(*o.PassphraseFile);
+    else if (o.PassphraseEnv)
+      passphrase = ReadPassphraseEnv(*o.PassphraseEnv);
+    else
+      passphrase = AskPassphrase(o.Command == TCommand::Encrypt);
+  } catch (const ENoTerminal& e) {
+    throw EUsage(o.Command, e.what());
+  }
+  // The window codes only with a passphrase typed; an empty one is most
+  // likely an empty file or variable, and would code with a well-known key.
+  if (passphrase.Size() == 0) throw Exception("The passphrase is empty");
+  return passphrase;
 }
 
 void FlushOutput() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "cli/passphrase.h"
 #include "hash/hash.h"
 #include "protection/errors.h"
 #include "protection/string_format.h"
@@ -14,6 +15,11 @@ namespace vexo::cli {
 // The hash class or format Name stands for; EUsage for Command when none does.
 const THashClass* FindHash(TCommand command, const std::string& name);
 const TStringFormat& FindFormatNamed(TCommand command, const std::string& name);
+
+// The passphrase from --passphrase-file, --passphrase-env or the terminal
+// (twice for encrypt). An empty one is refused: it would code with a key
+// everyone knows.
+TPassphrase ObtainPassphrase(const TOptions& o);
 
 // Standard output is where the results go; a result that could not be
 // written is a failure, not a success.

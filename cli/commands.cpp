@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_records.h"
 #include "cli/coding_batch.h"
 #include "cli/file_plan.h"
 #include "cli/command_support.h"
@@ -35,24 +37,6 @@ namespace {
 constexpr const char* DefaultCipherName = "Blowfish";
 
 void Warn(const std::string& text) { std::fprintf(stderr, "vexo-cli: Warning: %s\n", text.c_str()); }
-
-TPassphrase ObtainPassphrase(const TOptions& o) {
-  TPassphrase passphrase;
-  try {
-    if (o.PassphraseFile)
-      passphrase = ReadPassphraseFile(*o.PassphraseFile);
-    else if (o.PassphraseEnv)
-      passphrase = ReadPassphraseEnv(*o.PassphraseEnv);
-    else
-      passphrase = AskPassphrase(o.Command == TCommand::Encrypt);
-  } catch (const ENoTerminal& e) {
-    throw EUsage(o.Command, e.what());
-  }
-  // The window codes only with a passphrase typed; an empty one is most
-  // likely an empty file or variable, and would code with a well-known key.
-  if (passphrase.Size() == 0) throw Exception("The passphrase is empty");
-  return passphrase;
-}
 
 bool ShowProgress(TProgressChoice choice) {
   if (choice == TProgressChoice::Auto) return ::isatty(STDERR_FILENO) == 1;
@@ -88,6 +72,13 @@ void CheckCodingOperands(const TOptions& o) {
                             "OUTPUT file (--force writes it there)");
   if (input == "-" && o.PassphraseFile == "-")
     throw EUsage(o.Command, "Standard input cannot give both the passphrase and INPUT");
+  // The record is written over whatever has its name.
+  if (o.Command == TCommand::Encrypt && o.CheckRecord) {
+    const std::string record = o.CheckRecordFile ? *o.CheckRecordFile : RecordBeside(output);
+    for (const std::string* operand : {&input, &output})
+      if (*operand != "-" && (record == *operand || SameFile(record, *operand)))
+        throw EUsage(o.Command, "The check record " + record + " would replace " + *operand);
+  }
 }
 
 // SIGINT and SIGTERM during a coding run ask the framework to stop at the
@@ -139,7 +130,7 @@ void PrepareCoding(TCipherManager& manager, THashManager& hashManager, const TOp
     parallel.Threads = *o.Jobs;
     SetParallelSettings(parallel);
   }
-  manager.SetMode(static_cast<TCipherMode>(o.Mode));
+  manager.SetMode(static_cast<TCipherMode>(o.Mode.value_or(0)));
   if (!o.HashName.empty()) {
     hashManager.SetHashClass(FindHash(o.Command, o.HashName));
     manager.SetHashManager(&hashManager);
@@ -168,12 +159,20 @@ void SayCoded(const TOptions& o, const std::string& input, const std::string& ou
 
 int RunManyFiles(const TOptions& o);
 
-int RunCoding(const TOptions& o) {
-  if (ManyFiles(o)) return RunManyFiles(o);
-  const bool encrypt = o.Command == TCommand::Encrypt;
-  const std::string& input = o.Arguments[0];
-  const std::string& output = o.Arguments[1];
-  CheckCodingOperands(o);
+
+// A check record that the options ask for, or that lies beside the input
+// of decrypt, changes the run in three places: the options take the
+// record's choices, the passphrase must pass the record before anything is
+// written, and the run is followed by a watch (see TCheckRecordWriter and
+// TCheckRecordCheck).
+int RunCoding(const TOptions& given) {
+  if (ManyFiles(given)) return RunManyFiles(given);
+  const bool encrypt = given.Command == TCommand::Encrypt;
+  const std::string& input = given.Arguments[0];
+  const std::string& output = given.Arguments[1];
+  CheckCodingOperands(given);
+  const std::optional<TFoundRecord> record = encrypt ? std::nullopt : FindRecord(given, input, given.CheckRecord);
+  const TOptions o = record ? WithRecordChoices(given, *record) : given;
 
   TCipherManager manager;
   THashManager hashManager;
@@ -184,9 +183,16 @@ int RunCoding(const TOptions& o) {
   const auto source = OpenInput(input);
   const bool inPlace = input != "-" && output != "-" && (input == output || SameFile(input, output));
   ConfirmOutput(o, input, output);
+  std::unique_ptr<TRunWatch> watch;
   {
     const TPassphrase passphrase = ObtainPassphrase(o);
     manager.InitKey(passphrase.View());
+    if (record) RequireRecordedChoices(*record, *manager.CipherObject(), input == "-" ? "standard input" : input);
+    if (record)
+      watch = RecordCheck(*record, passphrase.View(), input == "-" ? "standard input" : input,
+                          output == "-" ? "standard output" : output);
+    else if (encrypt && o.CheckRecord)
+      watch = RecordWriter(*manager.CipherObject(), o, passphrase.View(), output, CalibrateCheckIterations());
   }
 
   TProgressBar bar(STDERR_FILENO, (encrypt ? "encrypting " : "decrypting ") + (input == "-" ? "standard input" : ShownName(input)));
@@ -196,16 +202,18 @@ int RunCoding(const TOptions& o) {
   try {
     if (inPlace) {
       // In place: the file is opened again, for reading and writing.
-      encrypt ? manager.EncodeFile(input, output) : manager.DecodeFile(input, output);
+      encrypt ? manager.EncodeFile(input, output, watch.get()) : manager.DecodeFile(input, output, watch.get());
     } else {
       const auto dest = OpenOutput(output, *source);
-      encrypt ? manager.EncodeFile(*source, *dest) : manager.DecodeFile(*source, *dest);
+      encrypt ? manager.EncodeFile(*source, *dest, watch.get()) : manager.DecodeFile(*source, *dest, watch.get());
     }
   } catch (const ECancelled& e) {
     bar.Finish();
     return Interrupted(e, output);
   }
   bar.Finish();
+  if (record && inPlace)
+    if (const auto failure = DropSpentRecord(o, *record); failure && o.Verbosity != TVerbosity::Quiet) Warn(*failure);
   SayCoded(o, input, output, inPlace);
   return 0;
 }
@@ -252,14 +260,16 @@ int RunManyFiles(const TOptions& o) {
   const auto notReplaced = ConfirmOutputs(o, plan);
   if (!notReplaced) return 1;
 
-  const TBatchSettings settings{.Encrypt = o.Command == TCommand::Encrypt, .Verbosity = o.Verbosity,
-                                .Progress = ShowProgress(o.Progress), .FailedBefore = plan.Failures.size(),
-                                .NotReplaced = *notReplaced};
+  TBatchSettings settings{.Encrypt = o.Command == TCommand::Encrypt, .Verbosity = o.Verbosity,
+                          .Progress = ShowProgress(o.Progress), .FailedBefore = plan.Failures.size(),
+                          .NotReplaced = *notReplaced};
   if (plan.Jobs.empty()) return CodeFiles(nullptr, plan, settings);
-  {
-    const TPassphrase passphrase = ObtainPassphrase(o);
-    manager.InitKey(passphrase.View());
-  }
+  // The passphrase stays for the files' check records: each is derived
+  // from it with the file's own salt.
+  const TPassphrase passphrase = ObtainPassphrase(o);
+  manager.InitKey(passphrase.View());
+  const TBatchRecords records(o, passphrase.View());
+  settings.Records = &records;
   TCancelOnSignals cancelOnSignals;
   return CodeFiles(manager.CipherObject(), plan, settings);
 }
@@ -271,6 +281,17 @@ int RunTextCoding(const TOptions& o) {
   TCancelOnSignals cancelOnSignals;
   try {
     return o.Command == TCommand::Encode ? RunEncode(format, input, o) : RunDecode(format, input, o);
+  } catch (const ECancelled& e) {
+    std::fflush(stdout);
+    std::fputs("vexo-cli: interrupted\n", stderr);
+    return 128 + e.Signal;
+  }
+}
+
+int RunVerifyCommand(const TOptions& o) {
+  TCancelOnSignals cancelOnSignals;
+  try {
+    return RunVerify(o);
   } catch (const ECancelled& e) {
     std::fflush(stdout);
     std::fputs("vexo-cli: interrupted\n", stderr);
@@ -330,6 +351,7 @@ int RunCommand(const TOptions& options) {
     case TCommand::Encode:
     case TCommand::Decode: return RunTextCoding(options);
     case TCommand::List: return RunList(options);
+    case TCommand::Verify: return RunVerifyCommand(options);
     case TCommand::None: break;
   }
   throw EUsage(TCommand::None, "No command given");

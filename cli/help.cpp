@@ -19,6 +19,7 @@ SYNOPSIS
     vexo-cli encrypt [OPTIONS] INPUT OUTPUT
     vexo-cli decrypt [OPTIONS] INPUT OUTPUT
     vexo-cli encrypt|decrypt [OPTIONS] -S SUFFIX|-t DIR|--in-place [-r] FILE...
+    vexo-cli verify [OPTIONS] FILE...
     vexo-cli hash [-a NAME] [-f FORMAT] [--tag] [-r] [-j N] [FILE...]
     vexo-cli hash -c [-a NAME] [-f FORMAT] [CHECK OPTIONS] [LIST...]
     vexo-cli encode -f FORMAT [-w COLS] [FILE]
@@ -42,6 +43,10 @@ COMMANDS
         With -S, -t or --in-place every operand is a file to code, and the
         files are coded on every processor thread. An existing file is
         replaced only with --force, or when the user agrees on the terminal.
+        With --check-record, encrypt also writes a check record beside each
+        output, by which decrypt tells a wrong passphrase or a changed file.
+    verify
+        Check coded files against their check records; writes nothing.
     hash
         Print one line per file, as md5sum does: the digest, two blanks, the
         file name; or, with -c, verify such lines.
@@ -64,17 +69,18 @@ EXIT STATUS
         many files, those finished are complete, the others unchanged)
 
 CAVEATS
-    The coded file carries no header, no salt and no integrity check. A
-    wrong passphrase, algorithm or mode is not detected: decrypting with it
-    succeeds without an error and writes noise. Keep the algorithm and mode
-    with the file, and check a decrypted file before you delete its coded
-    copy.
+    The coded file carries no header, no salt and no integrity check. Without
+    a check record beside it, a wrong passphrase, algorithm or mode is not
+    detected: decrypting with it succeeds without an error and writes noise.
+    Keep the algorithm and mode with the file, or a check record, and check a
+    decrypted file before you delete its coded copy.
 
 EXAMPLES
     vexo-cli encrypt -a Blowfish report.pdf report.vx
     vexo-cli decrypt -a Blowfish --passphrase-file key.txt report.vx report.pdf
     tar c docs | vexo-cli encrypt --passphrase-env KEY - - > docs.tar.vx
     vexo-cli encrypt -r -S .vx --passphrase-env KEY docs
+    vexo-cli encrypt --check-record report.pdf report.vx; vexo-cli verify report.vx
     vexo-cli hash -a md5 -r docs > sums; vexo-cli hash -a md5 -c sums
     vexo-cli encode -f uu report.vx | mail -s report someone
 
@@ -128,7 +134,7 @@ OPTIONS
     --hash NAME
         The hash class of the key setup (default: Ripe Message Digest 256).
         An unknown name is an error.
-    --passphrase-file FILE
+%RECORD%    --passphrase-file FILE
         The passphrase is the first line of FILE, without its line ending
         ("\n" or "\r\n"). "-" reads it from standard input. A source larger
         than 64 KiB is refused.
@@ -186,15 +192,79 @@ EXAMPLES
     vexo-cli %VERB% -a Twofish --passphrase-env KEY %MANY%
 )";
 
+constexpr const char* EncryptRecordOptions = R"(    --check-record[=FILE]
+        Also write a check record, OUTPUT.vxcheck beside each OUTPUT (FILE
+        instead, of one file): a short text naming the algorithm, the mode
+        and the key setup hash, by which decrypt and verify tell a wrong
+        passphrase and a coded file that has changed. OUTPUT is byte for byte
+        the same with or without it. It takes about 0.1 s per file to make,
+        and as long to check. It is written like an output, with the same
+        permission bits.
+)";
+
+constexpr const char* DecryptRecordOptions = R"(    --check-record[=FILE]
+        Use the check record INPUT.vxcheck (FILE instead, of one file); fail
+        without one. Without this option a record beside INPUT is used when
+        there is one: -a, -m and --hash come from it when not given, and a
+        given one that differs is refused; a passphrase that is not the
+        record's is refused before anything is written; a coded file that is
+        not the one the record was made for is refused before OUTPUT is
+        replaced (OUTPUT written directly, such as standard output, is
+        checked first when INPUT is a file). After a file is decrypted in
+        place its record, which no longer describes it, is removed.
+    --no-check-record
+        Decrypt without a check record, as if there were none.
+)";
+
 constexpr const char* EncryptCaveat = R"(    The coded file carries no header, no salt and no integrity check: nothing
     in it says which algorithm, mode or passphrase coded it, and decrypting
     with the wrong ones writes noise without an error. Keep the algorithm
     and mode with the file, for instance in its name.)";
 
-constexpr const char* DecryptCaveat = R"(    A wrong passphrase, algorithm or mode decrypts to noise without an error:
-    the coded file has no header, salt or check that could tell. The exit
-    status is 0 all the same. Check the decrypted file before you delete its
-    coded copy.)";
+constexpr const char* DecryptCaveat = R"(    A wrong passphrase, algorithm or mode decrypts to noise without an error
+    unless a check record lies beside the coded file: the file itself has no
+    header, salt or check that could tell, and the exit status is then 0 all
+    the same. Check the decrypted file before you delete its coded copy.)";
+
+constexpr const char* VerifyPage = R"(NAME
+    vexo-cli verify - check coded files against their check records
+
+SYNOPSIS
+    vexo-cli verify [OPTIONS] FILE...
+
+DESCRIPTION
+    Checks each FILE against its check record, FILE.vxcheck beside it, as
+    "encrypt --check-record" writes it: whether the passphrase is the one
+    FILE was encrypted with, and whether FILE is still the file that
+    encryption wrote. Writes no file; prints "FILE: OK" for each FILE that
+    passes. Each FILE that fails, or has no record, is named on standard
+    error with the reason, and the exit status is then 1. The passphrase is
+    asked once for all files, and the files are checked on all processor
+    threads.
+
+OPTIONS
+    --check-record=FILE
+        The record of the one FILE; "-" as FILE then reads standard input.
+    --passphrase-file FILE
+        The passphrase is the first line of FILE, without its line ending.
+    --passphrase-env VAR
+        The passphrase is the value of the environment variable VAR.
+    -j, --jobs N
+        Check N files at once at most (1 to 1024; default: one per
+        processor thread).
+    -q, --quiet
+        Print no OK lines.
+    -h, --help
+        Show this page.
+
+EXIT STATUS
+    0 every FILE passed, 1 a FILE failed, 2 the command line is wrong, 130
+    or 143 interrupted by SIGINT or SIGTERM.
+
+EXAMPLES
+    vexo-cli verify --passphrase-env KEY report.vx
+    vexo-cli verify -q docs/*.vx
+)";
 
 constexpr const char* HashPage = R"(NAME
     vexo-cli hash - print or check the digests of files
@@ -379,6 +449,7 @@ std::string HelpText(TCommand command) {
       return Fill(CodingPage, {{"%VERB%", "encrypt"},
                                {"%DOING%", "Encrypts"},
                                {"%TWICE%", " It is asked twice, and\n    both entries must match."},
+                               {"%RECORD%", EncryptRecordOptions},
                                {"%CAVEAT%", EncryptCaveat},
                                {"%DONE%", "encrypted"},
                                {"%EXAMPLE%", "plain.txt coded.vx"},
@@ -387,6 +458,7 @@ std::string HelpText(TCommand command) {
       return Fill(CodingPage, {{"%VERB%", "decrypt"},
                                {"%DOING%", "Decrypts"},
                                {"%TWICE%", ""},
+                               {"%RECORD%", DecryptRecordOptions},
                                {"%CAVEAT%", DecryptCaveat},
                                {"%DONE%", "decrypted"},
                                {"%EXAMPLE%", "coded.vx plain.txt"},
@@ -395,6 +467,7 @@ std::string HelpText(TCommand command) {
     case TCommand::Encode: return EncodePage;
     case TCommand::Decode: return DecodePage;
     case TCommand::List: return ListPage;
+    case TCommand::Verify: return VerifyPage;
     case TCommand::None: break;
   }
   return OverviewPage;
@@ -406,8 +479,8 @@ std::string ManPage() {
   // No hyphenation: names and options are never split at a line end.
   std::string page = ".TH VEXO-CLI 1 \"\" \"vexo-cli " VEXO_VERSION "\" \"User Commands\"\n.nh\n";
   page += HelpPageToRoff(HelpText(TCommand::None), ".SH");
-  for (const TCommand command : {TCommand::Encrypt, TCommand::Decrypt, TCommand::Hash, TCommand::Encode,
-                                 TCommand::Decode, TCommand::List}) {
+  for (const TCommand command : {TCommand::Encrypt, TCommand::Decrypt, TCommand::Verify, TCommand::Hash,
+                                 TCommand::Encode, TCommand::Decode, TCommand::List}) {
     page += ".SH \"" + std::string(CommandName(command)) + " COMMAND\"\n";
     page += HelpPageToRoff(HelpText(command), ".SS");
   }

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <array>
 #include <strings.h>
 
@@ -19,11 +20,15 @@ enum class TOptionId {
   Wrap, IgnoreGarbage,
   // encrypt and decrypt of many files (-r is Recursive above)
   Suffix, TargetDirectory, InPlace, Force, CodingQuiet, CodingVerbose,
+  // check records
+  CheckRecord, NoCheckRecord,
 };
 
 // Bit per command: which commands take an option.
 constexpr unsigned Bit(TCommand c) { return 1u << static_cast<unsigned>(c); }
 constexpr unsigned CodingCommands = Bit(TCommand::Encrypt) | Bit(TCommand::Decrypt);
+// The commands that take a passphrase.
+constexpr unsigned KeyedCommands = CodingCommands | Bit(TCommand::Verify);
 constexpr unsigned AllCommands = ~0u;
 
 struct TOptionRule {
@@ -32,6 +37,8 @@ struct TOptionRule {
   std::string_view Long;
   bool TakesValue;
   unsigned Commands;
+  // A value only as --NAME=VALUE; without one the option stands alone.
+  bool ValueOnlyAttached = false;
 };
 
 constexpr unsigned HashCommand = Bit(TCommand::Hash);
@@ -41,13 +48,13 @@ constexpr std::array<TOptionRule, 20> OptionRules = {{
     {TOptionId::Algorithm, 'a', "algorithm", true, CodingCommands | Bit(TCommand::Hash)},
     {TOptionId::Mode, 'm', "mode", true, CodingCommands},
     {TOptionId::Hash, 0, "hash", true, CodingCommands},
-    {TOptionId::PassphraseFile, 0, "passphrase-file", true, CodingCommands},
-    {TOptionId::PassphraseEnv, 0, "passphrase-env", true, CodingCommands},
+    {TOptionId::PassphraseFile, 0, "passphrase-file", true, KeyedCommands},
+    {TOptionId::PassphraseEnv, 0, "passphrase-env", true, KeyedCommands},
     {TOptionId::Progress, 0, "progress", false, CodingCommands},
     {TOptionId::NoProgress, 0, "no-progress", false, CodingCommands},
     {TOptionId::Format, 'f', "format", true, Bit(TCommand::Hash) | Bit(TCommand::Encode) | Bit(TCommand::Decode)},
     {TOptionId::Check, 'c', "check", false, Bit(TCommand::Hash)},
-    {TOptionId::Jobs, 'j', "jobs", true, CodingCommands | HashCommand},
+    {TOptionId::Jobs, 'j', "jobs", true, KeyedCommands | HashCommand},
     // hash
     {TOptionId::Tag, 0, "tag", false, HashCommand},
     {TOptionId::Recursive, 'r', "recursive", false, HashCommand},
@@ -70,17 +77,24 @@ constexpr TOptionRule CodingFileRules[] = {
     {TOptionId::InPlace, 0, "in-place", false, CodingCommands},
     {TOptionId::Recursive, 'r', "recursive", false, CodingCommands},
     {TOptionId::Force, 0, "force", false, CodingCommands},
-    {TOptionId::CodingQuiet, 'q', "quiet", false, CodingCommands},
+    {TOptionId::CodingQuiet, 'q', "quiet", false, KeyedCommands},
     {TOptionId::CodingVerbose, 'v', "verbose", false, CodingCommands},
 };
 
-constexpr std::array<std::pair<std::string_view, TCommand>, 6> CommandNames = {{
+// The check record kept beside a coded file.
+constexpr TOptionRule CheckRecordRules[] = {
+    {TOptionId::CheckRecord, 0, "check-record", true, KeyedCommands, true},
+    {TOptionId::NoCheckRecord, 0, "no-check-record", false, Bit(TCommand::Decrypt)},
+};
+
+constexpr std::array<std::pair<std::string_view, TCommand>, 7> CommandNames = {{
     {"encrypt", TCommand::Encrypt},
     {"decrypt", TCommand::Decrypt},
     {"hash", TCommand::Hash},
     {"encode", TCommand::Encode},
     {"decode", TCommand::Decode},
     {"list", TCommand::List},
+    {"verify", TCommand::Verify},
 }};
 
 constexpr std::array<std::string_view, 4> ListTopics = {"ciphers", "hashes", "formats", "names"};
@@ -93,7 +107,7 @@ std::optional<TCommand> FindCommand(std::string_view name) {
 
 // Every table of rules; a name or letter may stand in several for
 // different commands.
-constexpr std::span<const TOptionRule> RuleTables[] = {OptionRules, CodingFileRules};
+constexpr std::span<const TOptionRule> RuleTables[] = {OptionRules, CodingFileRules, CheckRecordRules};
 
 const TOptionRule* FindLong(std::string_view name, TCommand command) {
   for (const auto& table : RuleTables)
@@ -142,7 +156,7 @@ class TParser {
     if (equals != std::string_view::npos) {
       if (!rule->TakesValue) throw EUsage(o_.Command, "Option --" + std::string(name) + " takes no value");
       value = text.substr(equals + 1);
-    } else if (rule->TakesValue) {
+    } else if (rule->TakesValue && !rule->ValueOnlyAttached) {
       value = NextValue("--" + std::string(name));
     }
     Apply(*rule, "--" + std::string(name), value);
@@ -198,6 +212,14 @@ class TParser {
       case TOptionId::Force:
       case TOptionId::CodingQuiet:
       case TOptionId::CodingVerbose: ApplyCodingFileOption(rule.Id, shown, value); break;
+      case TOptionId::CheckRecord:
+        o_.CheckRecord = true;
+        if (value) {
+          if (TrimBlanks(*value).empty()) throw EUsage(o_.Command, "The record of " + shown + " is blank");
+          o_.CheckRecordFile = std::string(*value);
+        }
+        break;
+      case TOptionId::NoCheckRecord: o_.NoCheckRecord = true; break;
     }
   }
 
@@ -214,7 +236,7 @@ class TParser {
       // Quiet hides the progress bar too; a later --progress shows it again.
       case TOptionId::CodingQuiet:
         o_.Verbosity = TVerbosity::Quiet;
-        o_.Progress = TProgressChoice::Off;
+        if (o_.Command != TCommand::Verify) o_.Progress = TProgressChoice::Off;
         break;
       case TOptionId::CodingVerbose: o_.Verbosity = TVerbosity::Verbose; break;
       default: break;
@@ -281,13 +303,46 @@ void CheckManyFileOperands(const TOptions& o) {
   }
 }
 
+// A record named by --check-record=FILE belongs to one coded file; of many,
+// each has its own beside it.
+void CheckRecordOptions(const TOptions& o) {
+  if (o.CheckRecord && o.NoCheckRecord)
+    throw EUsage(o.Command, "Give either --check-record or --no-check-record, not both");
+  const bool oneFile = o.Command == TCommand::Verify ? o.Arguments.size() == 1 : !ManyFiles(o);
+  if (o.CheckRecordFile && !oneFile)
+    throw EUsage(o.Command, "--check-record=FILE names the record of one file; of several, each record lies "
+                            "beside its file");
+  const bool oneFileForm = !ManyFiles(o) && o.Arguments.size() == 2;
+  if (o.Command == TCommand::Encrypt && o.CheckRecord && !o.CheckRecordFile && oneFileForm && o.Arguments[1] == "-")
+    throw EUsage(o.Command, "Standard output has no name to name a check record after; name it with "
+                            "--check-record=FILE");
+  if (o.Command == TCommand::Decrypt && o.CheckRecord && !o.CheckRecordFile && oneFileForm && o.Arguments[0] == "-")
+    throw EUsage(o.Command, "Standard input has no check record beside it; name one with --check-record=FILE");
+}
+
+void CheckVerifyOperands(const TOptions& o) {
+  if (o.PassphraseFile && o.PassphraseEnv)
+    throw EUsage(o.Command, "Give either --passphrase-file or --passphrase-env, not both");
+  if (o.Arguments.empty()) throw EUsage(o.Command, "A FILE to verify is needed");
+  for (const auto& operand : o.Arguments) {
+    if (TrimBlanks(operand).empty()) throw EUsage(o.Command, "A FILE operand is blank");
+    if (operand == "-" && !o.CheckRecordFile)
+      throw EUsage(o.Command, "Standard input has no check record beside it; name one with --check-record=FILE");
+  }
+  if (o.PassphraseFile == "-" && std::find(o.Arguments.begin(), o.Arguments.end(), "-") != o.Arguments.end())
+    throw EUsage(o.Command, "Standard input cannot give both the passphrase and FILE");
+  CheckRecordOptions(o);
+}
+
 void CheckOperands(const TOptions& o) {
   const std::size_t n = o.Arguments.size();
   switch (o.Command) {
+    case TCommand::Verify: return CheckVerifyOperands(o);
     case TCommand::Encrypt:
     case TCommand::Decrypt:
       if (o.PassphraseFile && o.PassphraseEnv)
         throw EUsage(o.Command, "Give either --passphrase-file or --passphrase-env, not both");
+      CheckRecordOptions(o);
       if (ManyFiles(o)) return CheckManyFileOperands(o);
       if (o.Recursive) throw EUsage(o.Command, "-r needs a form that names the outputs: -S, -t or --in-place");
       if (n != 2)

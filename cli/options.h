@@ -14,7 +14,7 @@
 
 namespace vexo::cli {
 
-enum class TCommand { None, Encrypt, Decrypt, Hash, Encode, Decode, List };
+enum class TCommand { None, Encrypt, Decrypt, Hash, Encode, Decode, List, Verify };
 
 enum class TProgressChoice { Auto, On, Off };
 
@@ -39,7 +39,7 @@ struct TOptions {
   bool Help = false;
   bool Version = false;
   std::string Algorithm;  // -a; empty: the command's default class
-  std::uint8_t Mode = 0;  // index into ModeNames
+  std::optional<std::uint8_t> Mode;  // -m, an index into ModeNames; none: cts, or the check record's
   std::string HashName;   // --hash; empty: the cipher's default key-setup hash
   std::optional<std::string> PassphraseFile;
   std::optional<std::string> PassphraseEnv;
@@ -63,6 +63,11 @@ struct TOptions {
   bool IgnoreGarbage = false;                // decode -i: characters outside the alphabet are skipped
 
   std::vector<std::string> Arguments;  // the operands: files, or the list topic
+
+  // check records (encrypt, decrypt, verify)
+  bool CheckRecord = false;                     // --check-record: encrypt writes one; decrypt needs one
+  std::optional<std::string> CheckRecordFile;  // --check-record=FILE: the record of the one file
+  bool NoCheckRecord = false;                   // --no-check-record: decrypt without one
 
   // encrypt and decrypt of many files: each operand is an input, and these
   // name the outputs (see ManyFiles).

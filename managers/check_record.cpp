@@ -1,6 +1,7 @@
 #include "managers/check_record.h"
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "cipher/cipher_registry.h"
+#include "hash/hash_registry.h"
 #include "hash/pbkdf2.h"
 #include "hash/sha.h"
+#include "protection/cancel.h"
 #include "protection/stream.h"
 #include "protection/string_format.h"
+#include "protection/support.h"
 
 namespace vexo {
 
@@ -314,6 +319,108 @@ TCheckValue TCheckMac::Finish() {
   TCheckValue value;
   mac_.Finish(value.data());
   return value;
+}
+
+std::optional<TCheckRecord> ReadRecordBeside(const std::string& coded) {
+  const std::string name = coded + std::string(CheckRecordSuffix);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
+  return TCheckRecord::Read(name, name);
+}
+
+namespace {
+
+[[noreturn]] void Disagrees(std::string_view coded, const std::string& recorded, const std::string& actual) {
+  throw ECheckFailed(std::string(coded) + " was encrypted " + recorded + " (its check record says so), not " + actual);
+}
+
+[[noreturn]] void Lacks(std::string_view recordName, const char* what, const std::string& name) {
+  throw ECheckRecord(Format("%s names the %s \"%s\", which this version of vexo does not have",
+                            std::string(recordName).c_str(), what, name.c_str()));
+}
+
+}  // namespace
+
+void RequireRecordedCoding(const TCheckRecord& record, const TCipher& cipher, std::string_view codedName,
+                           std::string_view recordName) {
+  const TCipherClass* recordedClass = CipherRegistry().FindClass(record.Algorithm);
+  if (recordedClass == nullptr) Lacks(recordName, "algorithm", record.Algorithm);
+  if (recordedClass != &cipher.ClassType())
+    Disagrees(codedName, "with " + record.Algorithm, "with " + CipherRegistry().NameOf(&cipher.ClassType()));
+  if (record.Mode != cipher.Mode) {
+    const auto modeName = [](TCipherMode mode) {
+      return mode < std::size(CheckRecordModeNames) ? std::string(CheckRecordModeNames[mode]) : std::to_string(mode);
+    };
+    Disagrees(codedName, "in " + modeName(record.Mode) + " mode", "in " + modeName(cipher.Mode) + " mode");
+  }
+  if (record.HashName.empty()) return;
+  const THashClass* recordedHash = HashRegistry().FindClass(record.HashName);
+  if (recordedHash == nullptr) Lacks(recordName, "hash", record.HashName);
+  if (recordedHash != cipher.HashClass())
+    Disagrees(codedName, "with the key setup hash " + record.HashName,
+              "with " + ShortClassName(cipher.HashClass()->Name));
+}
+
+void RequireVerified(const TCheckRecord& record, const TCheckKeys& keys, std::string_view codedName) {
+  if (!keys.Verifies(record))
+    throw ECheckFailed(Format("wrong passphrase for %s (its check record says so)", std::string(codedName).c_str()));
+}
+
+bool CodedFileMatches(const TCheckRecord& record, const TCheckKeys& keys, TFileStream& coded) {
+  TCheckMac mac(keys, record);
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(TProtection::TransferSize));
+  coded.SetPosition(0);
+  for (;;) {
+    CheckCancel();
+    const std::int64_t got = coded.Read(block.data(), static_cast<std::int64_t>(block.size()));
+    if (got <= 0) break;
+    mac.Feed(block.data(), got);
+  }
+  return record.MacMatches(mac.Finish());
+}
+
+TCheckRecordWriter::TCheckRecordWriter(TCheckRecord record, std::string_view passphrase, std::string recordName)
+    : record_(std::move(record)), keys_(record_, passphrase), mac_(keys_, record_), recordName_(std::move(recordName)) {
+  record_.Verifier = keys_.Verifier();
+}
+
+TCheckRecordWriter::~TCheckRecordWriter() = default;
+
+void TCheckRecordWriter::Starting(TFileStream& source, bool) { source_ = &source; }
+
+void TCheckRecordWriter::Coded() {
+  record_.Mac = mac_.Finish();
+  const std::string text = record_.Write();
+  recordFile_ = std::make_unique<TOutputFile>(recordName_, *source_, static_cast<std::int64_t>(text.size()));
+  recordFile_->Write(text.data(), static_cast<std::int64_t>(text.size()));
+}
+
+void TCheckRecordWriter::Committed() { recordFile_->Commit(); }
+
+TCheckRecordCheck::TCheckRecordCheck(TCheckRecord record, std::string_view passphrase, std::string codedName,
+                                     std::string outputName)
+    : record_(std::move(record)), keys_(record_, passphrase), mac_(keys_, record_), codedName_(std::move(codedName)),
+      outputName_(std::move(outputName)) {
+  RequireVerified(record_, keys_, codedName_);
+}
+
+void TCheckRecordCheck::Starting(TFileStream& source, bool direct) {
+  direct_ = direct;
+  if (!direct || !source.Regular() || !source.Positional()) return;
+  const bool matches = CodedFileMatches(record_, keys_, source);
+  source.SetPosition(0);
+  if (!matches) Refuse(true);
+}
+
+void TCheckRecordCheck::Coded() {
+  if (!record_.MacMatches(mac_.Finish())) Refuse(!direct_);
+}
+
+// Written directly, the output says how far it got (the file run adds it).
+void TCheckRecordCheck::Refuse(bool outputUnchanged) const {
+  std::string message = codedName_ + " has changed since it was encrypted";
+  if (outputUnchanged) message += "; " + outputName_ + " left unchanged";
+  throw ECheckFailed(message);
 }
 
 }  // namespace vexo

@@ -30,12 +30,16 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "../cipher/cipher.h"
 #include "../hash/hmac.h"
 #include "../protection/errors.h"
+#include "../protection/output_file.h"
+#include "../protection/protection.h"
 #include "../protection/secure_bytes.h"
 
 namespace vexo {
@@ -46,6 +50,17 @@ class ECheckRecord : public EProtection {
  public:
   using EProtection::EProtection;
 };
+
+// A coded file that its check record refuses: the passphrase is not the one
+// the record was made with, or the coded bytes are not the ones it was made
+// for.
+class ECheckFailed : public EProtection {
+ public:
+  using EProtection::EProtection;
+};
+
+// The name of the record that belongs beside the coded file FileName.
+inline constexpr std::string_view CheckRecordSuffix = ".vxcheck";
 
 inline constexpr std::int32_t CheckRecordVersion = 1;
 // A record is a few hundred bytes; anything larger is not one.
@@ -140,6 +155,85 @@ class TCheckMac {
 
  private:
   THMAC mac_;
+};
+
+// The record beside the coded file Coded (Coded + CheckRecordSuffix), read
+// and checked; none when there is no such file. One that cannot be read or
+// is not a valid record raises (EProtection, ECheckRecord).
+std::optional<TCheckRecord> ReadRecordBeside(const std::string& coded);
+
+// Raises unless Cipher codes as Record says: ECheckFailed "CODEDNAME was
+// encrypted with Gost (its check record says so), not with Twofish" (or "in
+// cbc mode ..., not in cts mode", "with the key setup hash SHA1 ..., not
+// with MD5"), ECheckRecord naming RecordName for a record that names a
+// class this version lacks. Cipher's key-setup hash is the one InitKey used.
+void RequireRecordedCoding(const TCheckRecord& record, const TCipher& cipher, std::string_view codedName,
+                           std::string_view recordName);
+
+// Raises ECheckFailed "wrong passphrase for CodedName (its check record says
+// so)" unless Keys were derived from the passphrase the record was made with.
+void RequireVerified(const TCheckRecord& record, const TCheckKeys& keys, std::string_view codedName);
+
+// True when the bytes of Coded, read from its start to its end, are the
+// ones Record was made for. Looks for a cancellation between reads.
+bool CodedFileMatches(const TCheckRecord& record, const TCheckKeys& keys, TFileStream& coded);
+
+// Follows an encryption and writes its check record: the MAC takes the
+// coded bytes as they are written, and once the last is coded the record is
+// written as a temporary copy beside the output (with the permissions an
+// output gets), put in place right after the output. A record that cannot be
+// written fails the run before the output changes.
+class TCheckRecordWriter : public TRunWatch {
+ public:
+  // Record comes from NewCheckRecord for the coding about to run; its
+  // verifier is set here, from Passphrase.
+  TCheckRecordWriter(TCheckRecord record, std::string_view passphrase, std::string recordName);
+  ~TCheckRecordWriter() override;
+
+  void Starting(TFileStream& source, bool direct) override;
+  void DestWritten(const std::uint8_t* data, std::int64_t size) override { mac_.Feed(data, size); }
+  void Coded() override;
+  void Committed() override;
+
+  // The record as written, once the run is coded.
+  const TCheckRecord& Record() const noexcept { return record_; }
+
+ private:
+  TCheckRecord record_;
+  TCheckKeys keys_;
+  TCheckMac mac_;
+  std::string recordName_;
+  const TFileStream* source_ = nullptr;
+  std::unique_ptr<TOutputFile> recordFile_;
+};
+
+// Follows a decryption that a check record allows: the MAC takes the coded
+// bytes as they are read, and when the last is decoded a MAC that is not the
+// record's refuses the run, so that the output is left unchanged. Where the
+// output is written directly, the whole input is checked before anything is
+// written, when it is a file that can be read twice (opened by name).
+class TCheckRecordCheck : public TRunWatch {
+ public:
+  // Derives the keys of Record from Passphrase and raises ECheckFailed (see
+  // RequireVerified) when it is not the record's. CodedName and OutputName
+  // name the two files in messages.
+  TCheckRecordCheck(TCheckRecord record, std::string_view passphrase, std::string codedName, std::string outputName);
+
+  void Starting(TFileStream& source, bool direct) override;
+  void SourceRead(const std::uint8_t* data, std::int64_t size) override { mac_.Feed(data, size); }
+  void Coded() override;
+
+  const TCheckRecord& Record() const noexcept { return record_; }
+
+ private:
+  [[noreturn]] void Refuse(bool outputUnchanged) const;
+
+  TCheckRecord record_;
+  TCheckKeys keys_;
+  TCheckMac mac_;
+  std::string codedName_;
+  std::string outputName_;
+  bool direct_ = false;
 };
 
 }  // namespace vexo

@@ -71,23 +71,27 @@ void TCipherManager::InitKey(std::string_view passphrase, const void* iv) {
 }
 
 template <class TSource, class TDest>
-void TCipherManager::CodeFile(TSource& source, TDest& dest, TProcessAction action) {
+void TCipherManager::CodeFile(TSource& source, TDest& dest, TProcessAction action, TRunWatch* watch) {
   TCipher* cipher = CipherObject();
   TProgressScope progress(OnProgress);
-  cipher->ProcessFile(source, dest, action);
+  cipher->ProcessFile(source, dest, action, watch);
 }
 
-void TCipherManager::EncodeFile(const std::string& sourceName, const std::string& destName) {
-  CodeFile(sourceName, destName, actEncode);
+void TCipherManager::EncodeFile(const std::string& sourceName, const std::string& destName, TRunWatch* watch) {
+  CodeFile(sourceName, destName, actEncode, watch);
 }
 
-void TCipherManager::DecodeFile(const std::string& sourceName, const std::string& destName) {
-  CodeFile(sourceName, destName, actDecode);
+void TCipherManager::DecodeFile(const std::string& sourceName, const std::string& destName, TRunWatch* watch) {
+  CodeFile(sourceName, destName, actDecode, watch);
 }
 
-void TCipherManager::EncodeFile(TFileStream& source, TOutputFile& dest) { CodeFile(source, dest, actEncode); }
+void TCipherManager::EncodeFile(TFileStream& source, TOutputFile& dest, TRunWatch* watch) {
+  CodeFile(source, dest, actEncode, watch);
+}
 
-void TCipherManager::DecodeFile(TFileStream& source, TOutputFile& dest) { CodeFile(source, dest, actDecode); }
+void TCipherManager::DecodeFile(TFileStream& source, TOutputFile& dest, TRunWatch* watch) {
+  CodeFile(source, dest, actDecode, watch);
+}
 
 void TCipherManager::WriteProperties(TPropertyList& properties) const {
   TComponent::WriteProperties(properties);

@@ -40,12 +40,13 @@ class TCipherManager : public TComponent {
   TProgressEvent OnProgress;
 
   void InitKey(std::string_view passphrase, const void* iv = nullptr);
-  void EncodeFile(const std::string& sourceName, const std::string& destName);
-  void DecodeFile(const std::string& sourceName, const std::string& destName);
+  // Watch, when given, follows the run and may refuse it (see TRunWatch).
+  void EncodeFile(const std::string& sourceName, const std::string& destName, TRunWatch* watch = nullptr);
+  void DecodeFile(const std::string& sourceName, const std::string& destName, TRunWatch* watch = nullptr);
   // The same from a file that is already open (standard input, or an input
   // opened before the passphrase was asked for) into an output that is.
-  void EncodeFile(TFileStream& source, TOutputFile& dest);
-  void DecodeFile(TFileStream& source, TOutputFile& dest);
+  void EncodeFile(TFileStream& source, TOutputFile& dest, TRunWatch* watch = nullptr);
+  void DecodeFile(TFileStream& source, TOutputFile& dest, TRunWatch* watch = nullptr);
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -54,7 +55,7 @@ class TCipherManager : public TComponent {
 
  private:
   template <class TSource, class TDest>
-  void CodeFile(TSource& source, TDest& dest, TProcessAction action);
+  void CodeFile(TSource& source, TDest& dest, TProcessAction action, TRunWatch* watch);
 
   THashManager* hashManager_ = nullptr;
   const TCipherClass* cipherClass_ = nullptr;

@@ -143,8 +143,11 @@ mode_t CreationMask() noexcept {
 void TOutputFile::UseUnnamedTemporaries(bool use) noexcept { unnamedTemporaries = use; }
 
 TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source)
+    : TOutputFile(destName, source, source.Regular() ? source.Size() : 0) {}
+
+TOutputFile::TOutputFile(const std::string& destName, const TFileStream& source, std::int64_t expectedSize)
     : shownName_(destName), path_(ResolveLinks(destName)), permissions_(source.Permissions() & 0777),
-      expectedSize_(source.Regular() ? source.Size() : 0) {
+      expectedSize_(expectedSize) {
   try {
     Open();
   } catch (...) {
@@ -331,6 +334,7 @@ void TOutputFile::Write(const void* buffer, std::int64_t count) {
   const std::int64_t at = stream_->Position();
   stream_->Write(buffer, count);
   WriteBehind(at, count);
+  if (writeTap_ && count > 0) writeTap_(static_cast<const std::uint8_t*>(buffer), count);
 }
 
 // A file that Commit flushes is handed to the disk while the run goes on, a

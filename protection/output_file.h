@@ -25,6 +25,9 @@ class TOutputFile : public TStream {
   // replaces never more than it had. A symbolic link is followed: the file
   // it names is replaced, the link stays.
   TOutputFile(const std::string& destName, const TFileStream& source);
+  // The same for an output of another size than Source: room for
+  // ExpectedSize bytes is claimed before it is written (0: none claimed).
+  TOutputFile(const std::string& destName, const TFileStream& source, std::int64_t expectedSize);
   // An output that is already open (standard output), written as it is.
   TOutputFile(int handle, std::string shownName);
   // The copy that is to replace File, which the caller holds open and locked
@@ -58,6 +61,8 @@ class TOutputFile : public TStream {
   // exactly the bytes before the failure, not scattered parts).
   TFileStream* Temporary() noexcept { return Replaces() && !committed_ ? stream_.get() : nullptr; }
   const std::string& FileName() const noexcept { return shownName_; }
+  // A tap that sees the bytes of every Write once they are written.
+  void SetWriteTap(TByteTap tap) { writeTap_ = std::move(tap); }
 
   // Unnamed temporary files (O_TMPFILE) are used where the file system has
   // them; false makes every run use a named one, as on file systems without.
@@ -90,6 +95,7 @@ class TOutputFile : public TStream {
   // Written bytes [behindFrom_, behindTo_) whose write-back is not started yet.
   std::int64_t behindFrom_ = 0;
   std::int64_t behindTo_ = 0;
+  TByteTap writeTap_;
 };
 
 }  // namespace vexo

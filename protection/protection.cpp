@@ -94,6 +94,42 @@ void WriteCodedPart(Write& write, std::int64_t count) noexcept {
   }
 }
 
+// Connects a watch to the streams of one run for as long as it lives.
+class TWatchTaps {
+ public:
+  TWatchTaps(TRunWatch* watch, TFileStream& source, TOutputFile* dest, bool direct)
+      : watch_(watch), source_(source), dest_(dest) {
+    if (watch_ == nullptr) return;
+    watch_->Starting(source_, direct);
+    source_.SetReadTap([watch](const std::uint8_t* data, std::int64_t size) { watch->SourceRead(data, size); });
+    const auto written = [watch](const std::uint8_t* data, std::int64_t size) { watch->DestWritten(data, size); };
+    if (dest_ != nullptr)
+      dest_->SetWriteTap(written);
+    else
+      source_.SetWriteTap(written);
+  }
+  ~TWatchTaps() {
+    if (watch_ == nullptr) return;
+    source_.SetReadTap(nullptr);
+    source_.SetWriteTap(nullptr);
+    if (dest_ != nullptr) dest_->SetWriteTap(nullptr);
+  }
+  TWatchTaps(const TWatchTaps&) = delete;
+  TWatchTaps& operator=(const TWatchTaps&) = delete;
+
+  void Coded() const {
+    if (watch_ != nullptr) watch_->Coded();
+  }
+  void Committed() const {
+    if (watch_ != nullptr) watch_->Committed();
+  }
+
+ private:
+  TRunWatch* watch_;
+  TFileStream& source_;
+  TOutputFile* dest_;
+};
+
 }  // namespace
 
 void TProtection::ProcessStream(TStream* source, TStream* dest, std::int64_t dataSize, TProcessAction action) {
@@ -196,47 +232,58 @@ std::optional<std::int64_t> TProtection::CodeInParallel(TStream* source, TStream
   return done;
 }
 
-void TProtection::ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action) {
+void TProtection::ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action,
+                              TRunWatch* watch) {
   const bool blankDest = TrimBlanks(destName).empty();
   const bool sameFile = !blankDest && (sourceName == destName || SameFile(sourceName, destName));
   if (action == actCalc) {
     // Only read; the file is held exclusively when it is named as the output too.
     TFileStream file(sourceName, sameFile ? TFileMode::OpenReadWriteExclusive : TFileMode::OpenReadShared);
+    const TWatchTaps taps(watch, file, nullptr, false);
     ProcessStream(&file, &file, -1, actCalc);
+    taps.Coded();
+    taps.Committed();
     return;
   }
-  if (blankDest || sameFile) return CodeInPlace(sourceName, action);
+  if (blankDest || sameFile) return CodeInPlace(sourceName, action, watch);
   TFileStream source(sourceName, TFileMode::OpenReadShared);
   TOutputFile dest(destName, source);
-  ProcessFile(source, dest, action);
+  ProcessFile(source, dest, action, watch);
 }
 
-void TProtection::ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAction action) {
+void TProtection::ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAction action, TRunWatch* watch) {
+  // A watch may refuse the run before anything is written.
+  const TWatchTaps taps(watch, source, &dest, !dest.Replaces());
   try {
     ProcessStream(&source, &dest, -1, action);
+    taps.Coded();
     dest.Commit();
   } catch (Exception& error) {
     if (!dest.Replaces()) NoteCodedBytes(error, dest.FileName(), dest.BytesWritten(), false);
     throw;
   }
+  taps.Committed();
 }
 
 // The coded copy replaces the file once it is complete, so the original stays
 // intact until then. A file that cannot be replaced (other hard links, a
 // device, a directory that cannot be written) is coded where it is.
-void TProtection::CodeInPlace(const std::string& fileName, TProcessAction action) {
+void TProtection::CodeInPlace(const std::string& fileName, TProcessAction action, TRunWatch* watch) {
   // Read and written through one descriptor, a FIFO would only hand back
   // what the run itself writes into it.
   if (struct stat st {}; ::stat(fileName.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
     throw EProtection(Format("Cannot open file %s: a pipe is not coded in place", fileName.c_str()));
   TFileStream file(fileName, TFileMode::OpenReadWriteExclusive);
-  if (const auto copy = TOutputFile::ReplacementFor(file)) return ProcessFile(file, *copy, action);
+  if (const auto copy = TOutputFile::ReplacementFor(file)) return ProcessFile(file, *copy, action, watch);
+  const TWatchTaps taps(watch, file, nullptr, true);
   try {
     ProcessStream(&file, &file, -1, action);
+    taps.Coded();
   } catch (Exception& error) {
     NoteCodedBytes(error, fileName, file.BytesWritten(), true);
     throw;
   }
+  taps.Committed();
 }
 
 // A run that wrote into its destination directly says how far it got.

@@ -71,6 +71,26 @@ class TProgressScope {
   TProgressEvent previous_;
 };
 
+// Follows one file run for a caller that checks it. The watch sees the
+// source's bytes as they are read and the destination's as they are written,
+// each in file order and each byte once, and may refuse the run when its
+// last byte is coded, before the destination changes.
+class TRunWatch {
+ public:
+  virtual ~TRunWatch() = default;
+  // Before the first byte is read. Direct: the destination itself is
+  // written as the run goes (see TOutputFile), so that a refusal at the end
+  // could no longer leave it as it was. Source stands at its start.
+  virtual void Starting(TFileStream& /*source*/, bool /*direct*/) {}
+  virtual void SourceRead(const std::uint8_t* /*data*/, std::int64_t /*size*/) {}
+  virtual void DestWritten(const std::uint8_t* /*data*/, std::int64_t /*size*/) {}
+  // Every byte is coded; raising refuses the run, and a destination that is
+  // replaced stays as it was.
+  virtual void Coded() {}
+  // The destination holds the run's output.
+  virtual void Committed() {}
+};
+
 class TProtection : public TObject {
  public:
   static constexpr std::int64_t ChunkSize = 4096;
@@ -109,14 +129,15 @@ class TProtection : public TObject {
   // succeeds (see TOutputFile); a file coded in place is replaced by its
   // complete coded copy. Where the destination has to be written directly, a
   // failure's message tells how many bytes were coded.
-  void ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action);
+  void ProcessFile(const std::string& sourceName, const std::string& destName, TProcessAction action,
+                   TRunWatch* watch = nullptr);
   // One complete run over the bytes of a text. Encoding (every action but
   // actDecode) gives the coded bytes as text in the string format Format
   // (-1: the default); decoding first turns the text from that format back
   // into bytes and gives the coded bytes as they are.
   std::string ProcessString(const std::string& value, TProcessAction action, std::int32_t format = -1);
   // The same run from a file that is already open into an output that is.
-  void ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAction action);
+  void ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAction action, TRunWatch* watch = nullptr);
   // One complete run over a memory buffer, coded in place; returns Size.
   std::int64_t ProcessBuffer(void* buffer, std::int64_t size, TProcessAction action);
 
@@ -131,7 +152,7 @@ class TProtection : public TObject {
   std::int64_t CodeSerially(TStream* source, TStream* dest, std::int64_t dataSize, std::int64_t total,
                             TProcessAction action, std::int64_t done);
   std::optional<std::int64_t> CodeInParallel(TStream* source, TStream* dest, std::int64_t total, TProcessAction action);
-  void CodeInPlace(const std::string& fileName, TProcessAction action);
+  void CodeInPlace(const std::string& fileName, TProcessAction action, TRunWatch* watch);
   static void NoteCodedBytes(Exception& error, const std::string& fileName, std::int64_t bytes, bool inPlace);
 
   mutable TRef<TProtection> next_;

@@ -142,6 +142,7 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     done += n;
     position_ += n;
   }
+  if (readTap_ && done > 0) readTap_(static_cast<const std::uint8_t*>(buffer), done);
   return done;
 }
 
@@ -169,6 +170,7 @@ void TFileStream::Write(const void* buffer, std::int64_t count) {
     if (written > 0) position_ += written;
     return written;
   });
+  if (writeTap_ && count > 0) writeTap_(static_cast<const std::uint8_t*>(buffer), count);
 }
 
 void TFileStream::WriteAt(const void* buffer, std::int64_t count, std::int64_t offset) {

@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vexo {
+
+// Sees bytes as they pass through a stream, in the order they pass.
+using TByteTap = std::function<void(const std::uint8_t* data, std::int64_t size)>;
 
 class TStream {
  public:
@@ -82,6 +86,9 @@ class TFileStream : public TStream {
   const std::string& FileName() const noexcept { return fileName_; }
   int Handle() const noexcept { return fd_; }
   bool Regular() const noexcept { return regular_; }
+  // Read and written at Position (a file opened by name), so that it can be
+  // read again from any position; false for a descriptor taken over as it stands.
+  bool Positional() const noexcept { return positional_; }
   // The permission bits of the file when it was opened.
   unsigned Permissions() const noexcept { return permissions_; }
   // All bytes this stream has written so far.
@@ -94,6 +101,12 @@ class TFileStream : public TStream {
   // without waiting, so that a later flush of the file finds less to do. It
   // gives no guarantee and raises nothing.
   void StartWriteBack(std::int64_t offset, std::int64_t count) const noexcept;
+
+  // Taps that see the bytes of every Read and of every Write once they have
+  // passed (not those of WriteAt); none when empty. A caller that needs a
+  // digest of what a run reads or writes gets it without a second pass.
+  void SetReadTap(TByteTap tap) { readTap_ = std::move(tap); }
+  void SetWriteTap(TByteTap tap) { writeTap_ = std::move(tap); }
 
  private:
   void Open(TFileMode mode);
@@ -118,6 +131,8 @@ class TFileStream : public TStream {
   unsigned permissions_ = 0;
   std::int64_t position_ = 0;
   std::atomic<std::int64_t> written_{0};
+  TByteTap readTap_;
+  TByteTap writeTap_;
 };
 
 // open(2) for a coding run (close-on-exec, never a controlling terminal),

@@ -51,19 +51,29 @@ TOptions Parse(const std::vector<std::string>& words) {
 }
 
 bool IsCoding(TCommand c) { return c == TCommand::Encrypt || c == TCommand::Decrypt; }
+// The commands that take a passphrase and a check record.
+bool IsKeyed(TCommand c) { return IsCoding(c) || c == TCommand::Verify; }
 
 void CheckInvariants(const TOptions& o) {
-  VEXO_FUZZ_CHECK(o.Mode < std::size(cli::ModeNames));
+  VEXO_FUZZ_CHECK(!o.Mode || *o.Mode < std::size(cli::ModeNames));
   VEXO_FUZZ_CHECK(!o.Jobs || (*o.Jobs >= 1 && *o.Jobs <= cli::MaxJobs));
   if (!IsCoding(o.Command)) {
-    VEXO_FUZZ_CHECK(o.Mode == 0);
+    VEXO_FUZZ_CHECK(!o.Mode);
     VEXO_FUZZ_CHECK(o.HashName.empty());
-    VEXO_FUZZ_CHECK(!o.PassphraseFile && !o.PassphraseEnv);
     VEXO_FUZZ_CHECK(o.Progress == cli::TProgressChoice::Auto);
     VEXO_FUZZ_CHECK(!o.Suffix && !o.TargetDirectory && !o.InPlace && !o.Force);
-    VEXO_FUZZ_CHECK(o.Verbosity == cli::TVerbosity::Normal);
+    VEXO_FUZZ_CHECK(o.Verbosity != cli::TVerbosity::Verbose);
+    VEXO_FUZZ_CHECK(!o.NoCheckRecord);
   }
-  if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Jobs && !o.Recursive);
+  if (!IsKeyed(o.Command)) {
+    VEXO_FUZZ_CHECK(!o.PassphraseFile && !o.PassphraseEnv);
+    VEXO_FUZZ_CHECK(o.Verbosity == cli::TVerbosity::Normal);
+    VEXO_FUZZ_CHECK(!o.CheckRecord && !o.CheckRecordFile);
+  }
+  if (o.CheckRecordFile) VEXO_FUZZ_CHECK(o.CheckRecord && !TrimBlanks(*o.CheckRecordFile).empty());
+  if (o.CheckRecord) VEXO_FUZZ_CHECK(!o.NoCheckRecord);
+  if (!IsKeyed(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Jobs);
+  if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Recursive);
   if (o.Command != TCommand::Hash) {
     VEXO_FUZZ_CHECK(!o.Tag && !o.Strict && !o.IgnoreMissing);
     VEXO_FUZZ_CHECK(o.CheckReport == cli::TCheckReport::Normal && o.CheckOnlyOption.empty());
@@ -97,6 +107,13 @@ void CheckInvariants(const TOptions& o) {
       VEXO_FUZZ_CHECK(n >= 1);
       VEXO_FUZZ_CHECK(!(o.InPlace && (o.Suffix || o.TargetDirectory)));
       for (const std::string& operand : o.Arguments) VEXO_FUZZ_CHECK(operand != "-");
+      VEXO_FUZZ_CHECK(!o.CheckRecordFile);
+      break;
+    case TCommand::Verify:
+      VEXO_FUZZ_CHECK(n >= 1);
+      for (const std::string& operand : o.Arguments)
+        VEXO_FUZZ_CHECK(!TrimBlanks(operand).empty() && (operand != "-" || o.CheckRecordFile));
+      if (o.CheckRecordFile) VEXO_FUZZ_CHECK(n == 1);
       break;
     case TCommand::Hash:
       if (o.Check) VEXO_FUZZ_CHECK(!o.Tag && !o.Recursive);
@@ -121,7 +138,7 @@ std::vector<std::string> CanonicalWords(const TOptions& o) {
   if (o.Command == TCommand::None) return {"--help"};
   std::vector<std::string> words = {std::string(cli::CommandName(o.Command))};
   if (!o.Algorithm.empty()) words.push_back("--algorithm=" + o.Algorithm);
-  if (o.Mode != 0) words.push_back("--mode=" + std::string(cli::ModeNames[o.Mode]));
+  if (o.Mode) words.push_back("--mode=" + std::string(cli::ModeNames[*o.Mode]));
   if (!o.HashName.empty()) words.push_back("--hash=" + o.HashName);
   if (o.PassphraseFile) words.push_back("--passphrase-file=" + *o.PassphraseFile);
   if (o.PassphraseEnv) words.push_back("--passphrase-env=" + *o.PassphraseEnv);
@@ -146,6 +163,11 @@ std::vector<std::string> CanonicalWords(const TOptions& o) {
   if (o.IgnoreMissing) words.emplace_back("--ignore-missing");
   if (o.WrapColumns) words.push_back("--wrap=" + std::to_string(*o.WrapColumns));
   if (o.IgnoreGarbage) words.emplace_back("--ignore-garbage");
+  if (o.CheckRecordFile)
+    words.push_back("--check-record=" + *o.CheckRecordFile);
+  else if (o.CheckRecord)
+    words.emplace_back("--check-record");
+  if (o.NoCheckRecord) words.emplace_back("--no-check-record");
   if (o.Help) words.emplace_back("--help");
   words.emplace_back("--");
   words.insert(words.end(), o.Arguments.begin(), o.Arguments.end());
@@ -160,7 +182,8 @@ bool Same(const TOptions& a, const TOptions& b) {
          a.CheckReport == b.CheckReport && a.Strict == b.Strict && a.IgnoreMissing == b.IgnoreMissing &&
          a.WrapColumns == b.WrapColumns && a.IgnoreGarbage == b.IgnoreGarbage && a.Arguments == b.Arguments &&
          a.Suffix == b.Suffix && a.TargetDirectory == b.TargetDirectory && a.InPlace == b.InPlace &&
-         a.Force == b.Force && a.Verbosity == b.Verbosity;
+         a.Force == b.Force && a.Verbosity == b.Verbosity && a.CheckRecord == b.CheckRecord &&
+         a.CheckRecordFile == b.CheckRecordFile && a.NoCheckRecord == b.NoCheckRecord;
 }
 
 }  // namespace
