@@ -80,7 +80,7 @@ EXAMPLES
     vexo-cli decrypt -a Blowfish --passphrase-file key.txt report.vx report.pdf
     tar c docs | vexo-cli encrypt --passphrase-env KEY - - > docs.tar.vx
     vexo-cli encrypt -r -S .vx --passphrase-env KEY docs
-    vexo-cli encrypt --check-record report.pdf report.vx; vexo-cli verify report.vx
+    vexo-cli encrypt --check-record a.pdf a.vx; vexo-cli verify a.vx
     vexo-cli hash -a md5 -r docs > sums; vexo-cli hash -a md5 -c sums
     vexo-cli encode -f uu report.vx | mail -s report someone
 

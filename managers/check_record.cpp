@@ -17,7 +17,6 @@
 #include "hash/sha.h"
 #include "protection/cancel.h"
 #include "protection/stream.h"
-#include "protection/string_format.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -25,8 +24,6 @@ namespace vexo {
 namespace {
 
 constexpr std::string_view VersionPrefix = "vexo check record ";
-constexpr std::int32_t LowerHexFormat = 1016;
-constexpr std::int32_t HexFormat = 16;
 
 // The fields of version 1, in the order Write writes them.
 enum TField : std::size_t { fAlgorithm, fMode, fHash, fSalt, fKdf, fIterations, fVerifier, fMac, FieldCount };
@@ -49,8 +46,24 @@ bool IsRecordName(std::string_view name, bool optional) noexcept {
   return std::all_of(name.begin(), name.end(), IsPrintable) && name.front() != ' ' && name.back() != ' ';
 }
 
+// The record's own hexadecimal, which needs no format registry: a record is
+// read and written by programs that register no formats.
 std::string Hex(const std::uint8_t* data, std::size_t size) {
-  return BinaryToText(data, static_cast<std::int64_t>(size), LowerHexFormat);
+  constexpr char Digits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * size);
+  for (std::size_t i = 0; i < size; ++i) {
+    text += Digits[data[i] >> 4];
+    text += Digits[data[i] & 15];
+  }
+  return text;
+}
+
+int HexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // Reads a record's text line by line. Every refusal is an ECheckRecord that
@@ -175,12 +188,10 @@ void TRecordParser::SetField(TField field, std::string_view value, TCheckRecord&
 
 template <std::size_t N>
 void TRecordParser::ParseHex(std::string_view value, std::array<std::uint8_t, N>& out, const char* what) {
-  const bool hex = value.size() == 2 * N && std::all_of(value.begin(), value.end(), [](char c) {
-                     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-                   });
+  const bool hex = value.size() == 2 * N && std::all_of(value.begin(), value.end(), [](char c) { return HexDigit(c) >= 0; });
   if (!hex) FailAt(Format("has a %s that is not %zu hexadecimal digits", what, 2 * N));
-  const std::string bytes = TextToBinary(value.data(), static_cast<std::int64_t>(value.size()), HexFormat);
-  std::memcpy(out.data(), bytes.data(), N);
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = static_cast<std::uint8_t>(HexDigit(value[2 * i]) << 4 | HexDigit(value[2 * i + 1]));
 }
 
 void RequireWritable(const TCheckRecord& record) {

@@ -315,22 +315,30 @@ void TOutputFile::LinkTemporary() {
   Fail(CreateFailure, EEXIST);
 }
 
-// Before any data is written, the file loses the permissions that the
-// source does not have, and its old contents go.
 void TOutputFile::WriteDirectly(int handle, bool regular) {
   lockFd_ = -1;
   stream_ = std::make_unique<TFileStream>(handle, shownName_, true);
-  if (!regular) return;
-  // Only the owner may change the bits; a file that has no more than the
-  // source's needs no change, one that has more is refused untouched.
+  directPending_ = regular;
+}
+
+// Before the first byte is written into a regular file written directly,
+// the file loses the permissions that the source does not have, and its old
+// contents go; a run that fails or is refused before it writes leaves the
+// file as it was. Only the owner may change the bits: a file that has no
+// more than the source's needs no change, one that has more is refused
+// untouched.
+void TOutputFile::PrepareDirectWrite() {
+  if (!directPending_) return;
   struct stat st {};
-  if (::fstat(handle, &st) != 0) Fail(CreateFailure, errno);
-  if ((st.st_mode & 0777) != permissions_ && ::fchmod(handle, permissions_) != 0) Fail(CreateFailure, errno);
+  if (::fstat(stream_->Handle(), &st) != 0) Fail(CreateFailure, errno);
+  if ((st.st_mode & 0777) != permissions_ && ::fchmod(stream_->Handle(), permissions_) != 0) Fail(CreateFailure, errno);
+  directPending_ = false;
   cutAtEnd_ = true;
   stream_->SetSize(0);
 }
 
 void TOutputFile::Write(const void* buffer, std::int64_t count) {
+  PrepareDirectWrite();
   const std::int64_t at = stream_->Position();
   stream_->Write(buffer, count);
   WriteBehind(at, count);
@@ -356,6 +364,7 @@ void TOutputFile::WriteBehind(std::int64_t offset, std::int64_t count) noexcept 
 
 void TOutputFile::Commit() {
   if (committed_) return;
+  PrepareDirectWrite();  // a run that wrote nothing leaves the file empty
   const int fd = stream_->Handle();
   if (!replaces_) {
     if (cutAtEnd_) {

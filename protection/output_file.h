@@ -55,6 +55,10 @@ class TOutputFile : public TStream {
   void Commit();
   // False when the destination itself is being written.
   bool Replaces() const noexcept { return replaces_; }
+  // True when the destination itself is written and may have changed: a
+  // pipe or a device, or a file once its old contents are gone (just before
+  // its first byte is written).
+  bool DestinationChanged() const noexcept { return !replaces_ && !directPending_; }
   std::int64_t BytesWritten() const noexcept { return stream_->BytesWritten(); }
   // The temporary file, for writing at offsets from several threads; none
   // when the destination itself is written (a failed run there must leave
@@ -78,6 +82,7 @@ class TOutputFile : public TStream {
   void Reserve();
   void LinkTemporary();
   void WriteDirectly(int handle, bool regular);
+  void PrepareDirectWrite();
   [[noreturn]] void Fail(const char* what, int error) const;
   void WriteBehind(std::int64_t offset, std::int64_t count) noexcept;
 
@@ -89,7 +94,8 @@ class TOutputFile : public TStream {
   std::string tempName_;     // in dirFd_; empty while the temporary is unnamed, or when writing directly
   bool replaces_ = false;    // a temporary copy is written, to be renamed over the destination
   bool committed_ = false;
-  bool cutAtEnd_ = false;    // a regular destination written directly
+  bool cutAtEnd_ = false;    // a regular destination written directly, once it is prepared
+  bool directPending_ = false;  // a regular destination written directly, not yet prepared
   mode_t permissions_ = 0600;
   std::int64_t expectedSize_ = 0;  // the bytes the copy will hold, when known in advance
   // Written bytes [behindFrom_, behindTo_) whose write-back is not started yet.

@@ -259,7 +259,7 @@ void TProtection::ProcessFile(TFileStream& source, TOutputFile& dest, TProcessAc
     taps.Coded();
     dest.Commit();
   } catch (Exception& error) {
-    if (!dest.Replaces()) NoteCodedBytes(error, dest.FileName(), dest.BytesWritten(), false);
+    if (dest.DestinationChanged()) NoteCodedBytes(error, dest.FileName(), dest.BytesWritten(), false);
     throw;
   }
   taps.Committed();
