@@ -45,7 +45,7 @@ class BlowfishRoutines : public ::testing::TestWithParam<const TCipher_Blowfish:
 INSTANTIATE_TEST_SUITE_P(Pairs, BlowfishRoutines,
                          ::testing::Values(&TCipher_Blowfish::SwapInstructionRoutines,
                                            &TCipher_Blowfish::ExchangeRotateRoutines),
-                         [](const auto& info) { return std::string(RoutinesName(info.param)); });
+                         [](const auto& test) { return std::string(RoutinesName(test.param)); });
 
 
 }  // namespace

@@ -74,7 +74,7 @@ class CipherConformance : public ::testing::TestWithParam<TCipherCase> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Classes, CipherConformance, ::testing::ValuesIn(CipherCases()),
-                         [](const auto& info) { return std::string(info.param.Class->Name); });
+                         [](const auto& test) { return std::string(test.param.Class->Name); });
 
 // New instance, cmCTS, Init with the class name (cut to KeySize by Init) and
 // no initial vector, then the 32 bytes of the test pattern.

@@ -63,7 +63,7 @@ class CipherFactsTest : public ::testing::TestWithParam<TCipherFacts> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CipherFactsTest, ::testing::ValuesIn(CipherFacts()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_P(CipherFactsTest, TheClassHasTheSizesAndKnownAnswerOfItsRow) {
   const TCipherFacts& f = GetParam();
@@ -100,7 +100,7 @@ TEST_P(CipherFactsTest, ShortKeysArePaddedByTheRule) {
 class HashFactsTest : public ::testing::TestWithParam<THashFacts> {};
 
 INSTANTIATE_TEST_SUITE_P(Rows, HashFactsTest, ::testing::ValuesIn(HashFacts()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_P(HashFactsTest, TheClassHasTheSizesAndKnownAnswerOfItsRow) {
   const THashFacts& f = GetParam();

@@ -62,7 +62,7 @@ class ParallelConformance : public ::testing::TestWithParam<TCipherCase> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Classes, ParallelConformance, ::testing::ValuesIn(CipherCases()),
-                         [](const auto& info) { return std::string(info.param.Class->Name); });
+                         [](const auto& test) { return std::string(test.param.Class->Name); });
 
 // The plaintext comes back serially and on four threads alike, with the same
 // progress reports; only a class with running state stays on one thread.
