@@ -66,4 +66,7 @@ class TCipher_Blowfish : public TCipherFrame<TCipher_Blowfish, TBlowfishKey> {
   static TBlockRoutines routines_;
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_Blowfish::Traits.UserSize == 4168);
+
 }  // namespace vexo

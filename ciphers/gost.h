@@ -37,4 +37,7 @@ class TCipher_Gost : public TCipherFrame<TCipher_Gost, TGostKey> {
   void SetupKey(const std::uint8_t* key, std::int32_t size);
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_Gost::Traits.UserSize == 32);
+
 }  // namespace vexo

@@ -24,7 +24,7 @@ class TCipher_IDEA : public TCipherFrame<TCipher_IDEA, TIDEAKey> {
   static constexpr TCipherTraits Traits{.Name = "TCipher_IDEA",
                                         .BlockSize = 8,
                                         .KeySize = 16,
-                                        .UserSize = 208,
+                                        .UserSize = sizeof(TIDEAKey),
                                         .KnownAnswer = KnownAnswerVector};
 
   using TCipherFrame::TCipherFrame;
@@ -43,5 +43,8 @@ class TCipher_IDEA : public TCipherFrame<TCipher_IDEA, TIDEAKey> {
   friend TCipherFrame;
   void SetupKey(const std::uint8_t* key, std::int32_t size);
 };
+
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_IDEA::Traits.UserSize == 208);
 
 }  // namespace vexo

@@ -37,4 +37,7 @@ class TCipher_Q128 : public TCipherFrame<TCipher_Q128, TQ128Key> {
   void SetupKey(const std::uint8_t* key, std::int32_t size);
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_Q128::Traits.UserSize == 256);
+
 }  // namespace vexo

@@ -150,4 +150,7 @@ class TCipher_SAFER_SK128 : public TSaferDescendant<TCipher_SAFER_SK128, TCipher
   using TSaferDescendant::TSaferDescendant;
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_SAFER::Traits.UserSize == 768);
+
 }  // namespace vexo

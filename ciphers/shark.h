@@ -25,7 +25,7 @@ class TCipher_Shark : public TCipherFrame<TCipher_Shark, TSharkKey> {
   static constexpr TCipherTraits Traits{.Name = "TCipher_Shark",
                                         .BlockSize = 8,
                                         .KeySize = 16,
-                                        .UserSize = 112,
+                                        .UserSize = sizeof(TSharkKey),
                                         .KnownAnswer = KnownAnswerVector};
 
   using TCipherFrame::TCipherFrame;
@@ -44,5 +44,8 @@ class TCipher_Shark : public TCipherFrame<TCipher_Shark, TSharkKey> {
   friend TCipherFrame;
   void SetupKey(const std::uint8_t* key, std::int32_t size);
 };
+
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_Shark::Traits.UserSize == 112);
 
 }  // namespace vexo

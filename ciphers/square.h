@@ -23,7 +23,7 @@ class TCipher_Square : public TCipherFrame<TCipher_Square, TSquareKey> {
   static constexpr TCipherTraits Traits{.Name = "TCipher_Square",
                                         .BlockSize = 16,
                                         .KeySize = 16,
-                                        .UserSize = 288,
+                                        .UserSize = sizeof(TSquareKey),
                                         .KnownAnswer = KnownAnswerVector};
 
   using TCipherFrame::TCipherFrame;
@@ -38,5 +38,8 @@ class TCipher_Square : public TCipherFrame<TCipher_Square, TSquareKey> {
   friend TCipherFrame;
   void SetupKey(const std::uint8_t* key, std::int32_t size);
 };
+
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_Square::Traits.UserSize == 288);
 
 }  // namespace vexo

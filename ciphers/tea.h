@@ -74,4 +74,7 @@ class TCipher_TEAN : public TCipherFrame<TCipher_TEAN, TTeaKey, TCipher_TEA> {
   void EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback, bool doubleFeedback) override;
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_TEA::Traits.UserSize == 32);
+
 }  // namespace vexo

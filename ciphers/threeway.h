@@ -51,4 +51,7 @@ class TCipher_3Way : public TCipherFrame<TCipher_3Way, T3WayKey> {
   void SetupKey(const std::uint8_t* key, std::int32_t size);
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_3Way::Traits.UserSize == 120);
+
 }  // namespace vexo

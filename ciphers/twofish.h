@@ -51,4 +51,7 @@ class TCipher_Twofish : public TCipherFrame<TCipher_Twofish, TTwofishKey> {
   void SetupKey(const std::uint8_t* key, std::int32_t size) { BuildSchedule(key, size, TOddRoundKey::HalfB); }
 };
 
+// The size of the key-schedule area is part of the class's context.
+static_assert(TCipher_Twofish::Traits.UserSize == 4256);
+
 }  // namespace vexo

@@ -38,7 +38,7 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << static_cas
 class Modes : public ::testing::TestWithParam<ModeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(All, Modes, ::testing::ValuesIn(ModeCases),
-                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+                         [](const auto& test) { return "Mode" + std::to_string(test.param.mode); });
 
 TEST_P(Modes, ReproduceTheTableAndDecryptBack) {
   const ModeCase& c = GetParam();

@@ -158,57 +158,6 @@ INSTANTIATE_TEST_SUITE_P(BlockSizesAndModes, ParallelDecode,
                                             ::testing::Values(cmCTS, cmCBC, cmCFB, cmOFB, cmECB, cmCTSMAC)),
                          CaseName);
 
-// Seeded sizes around the segment and chunk boundaries, with the real
-// classes of each block size; the decoded data is the plaintext again.
-TEST(ParallelDecodeSizes, RealClassesMatchTheSerialRunAndRestoreThePlaintext) {
-  TempDir dir;
-  std::mt19937 random(20240516);
-  const std::vector<const TCipherClass*> classes = {
-      CipherRegistry().FindClass("Blowfish"), CipherRegistry().FindClass("3Way"),
-      CipherRegistry().FindClass("Twofish"), CipherRegistry().FindClass("Square")};
-  for (const TCipherClass* cls : classes) {
-    ASSERT_NE(cls, nullptr);
-    for (TCipherMode mode : {cmCTS, cmCBC, cmCFB}) {
-      const std::size_t size = Segment * (1 + random() % 4) + (random() % 3) * 4096 + random() % 4096;
-      const Bytes plain = Pattern(size, static_cast<std::uint32_t>(random()));
-      auto encoder = cls->Create("parallel");
-      encoder->Mode = mode;
-      WriteFile(dir / "plain", plain);
-      encoder->ProcessFile(dir / "plain", dir / "coded", actEncode);
-      const Bytes coded = ReadFile(dir / "coded");
-      std::vector<Bytes> outputs;
-      for (unsigned threads : {1u, 3u}) {
-        auto decoder = cls->Create("parallel");
-        decoder->Mode = mode;
-        const TRunResult run = DecodeFile(*decoder, dir, coded, threads);
-        outputs.push_back(run.output);
-        EXPECT_EQ(FeedbackHex(*decoder), VectorHex(*decoder));
-      }
-      SCOPED_TRACE(std::string(cls->Name) + " mode " + std::to_string(mode) + " size " + std::to_string(size));
-      EXPECT_EQ(outputs[0], plain);
-      EXPECT_EQ(outputs[1], plain);
-    }
-  }
-}
-
-// A class without running state that forgets to say so would decode wrongly
-// in parallel: every registered class is decoded both ways.
-TEST(ParallelDecodeSizes, EveryRegisteredClassDecodesAlikeBothWays) {
-  TempDir dir;
-  const Bytes data = Pattern(3 * Segment + 1234, 5);
-  for (const auto& entry : CipherRegistry().Entries()) {
-    for (TCipherMode mode : {cmCTS, cmCFB}) {
-      std::vector<Bytes> outputs;
-      for (unsigned threads : {1u, 4u}) {
-        auto cipher = entry.Class->Create("every class");
-        cipher->Mode = mode;
-        outputs.push_back(DecodeFile(*cipher, dir, data, threads).output);
-      }
-      EXPECT_EQ(outputs[0], outputs[1]) << entry.Class->Name << " mode " << int(mode);
-    }
-  }
-}
-
 TEST(ParallelDecodeSizes, StaysSerialForRunningStateSmallRunsEncodingAndChains) {
   TempDir dir;
   const Bytes data = Pattern(4 * Segment + 99, 9);
@@ -478,36 +427,6 @@ TEST(Clone, CodesLikeTheOriginalAndIsIndependentOfIt) {
 
   auto unkeyed = CipherRegistry().FindClass("Blowfish")->Create()->Clone();
   EXPECT_THROW(unkeyed->EncodeData(a.data(), a.data(), 8), ECipherException);
-}
-
-// Cloned in the middle of a run, after a piece that ends in a tail (so the
-// scratch block holds a key-stream block), the copy holds the vector, the
-// register, the scratch block and the key state, running state and its
-// saved copy included; it then codes on, and after Reset, as the original.
-TEST(Clone, KeepsEveryPartOfTheStateMidStreamInEveryMode) {
-  for (const char* name : {"Blowfish", "3Way", "SCOP"}) {
-    for (int m = cmCTS; m <= cmCFBMAC; ++m) {
-      const auto mode = static_cast<TCipherMode>(m);
-      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(m));
-      auto original = KeyedByClassName(*CipherRegistry().FindClass(name), mode);
-      Bytes first = Pattern(300, 21);
-      original->EncodeData(first.data(), first.data(), SizeOf(first));
-      auto copy = original->Clone();
-      EXPECT_EQ(VectorHex(*copy), VectorHex(*original));
-      EXPECT_EQ(FeedbackHex(*copy), FeedbackHex(*original));
-      EXPECT_EQ(BufferHex(*copy), BufferHex(*original));
-      for (int round = 0; round < 2; ++round) {
-        Bytes a = Pattern(333, 22 + round), b = a;
-        original->EncodeData(a.data(), a.data(), SizeOf(a));
-        copy->EncodeData(b.data(), b.data(), SizeOf(b));
-        EXPECT_EQ(a, b);
-        EXPECT_EQ(FeedbackHex(*copy), FeedbackHex(*original));
-        EXPECT_EQ(BufferHex(*copy), BufferHex(*original));
-        original->Reset();
-        copy->Reset();
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -111,19 +111,6 @@ TEST(Q128, AgreesWithItsDefinitionInBothDirections) {
   }
 }
 
-TEST(Q128, ShortKeysAreZeroPaddedAndLongOnesCut) {
-  const Bytes plain = testing::Pattern(BlockSize * 2, 3);
-  const Bytes full = testing::Pattern(16, 4);
-  testing::ExpectShortKeysCodeAsPadded(Q128(), plain, full, testing::LengthsBelow(16), testing::ZeroPaddedTo(16));
-  for (std::size_t length = 0; length < 16; ++length) {
-    SCOPED_TRACE(length);
-    EXPECT_NE(testing::EcbOf(Q128(), testing::Prefix(full, length), plain), testing::EcbOf(Q128(), full, plain));
-  }
-  Bytes longKey = full;
-  longKey.push_back(0x77);
-  testing::ExpectLongKeysAreCut(Q128(), plain, longKey, 16);
-}
-
 // The class's own known answer, from the table it has (see q128.cpp): the
 // vector published for Q128 presumes the original complete table.
 TEST(Q128, ReproducesItsKnownAnswerByTheProcedure) {

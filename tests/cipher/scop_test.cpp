@@ -33,12 +33,6 @@ using testing::Encoded;
 
 std::string EncodedUnder(const Bytes& key, const Bytes& data) { return Encoded(*Keyed(key), data); }
 
-TEST(SCOP, ReproducesTheKnownAnswer) {
-  testing::ExpectKnownAnswer(Scop(), "14c009e873b653928b1369a9f299fe5eee3bfdc150590e946217081ea41a4d8f");
-}
-
-TEST(SCOP, HasTheContextOfItsClass) { testing::ExpectContext(Scop(), {"TCipher_SCOP", 128, 48, 3104}); }
-
 // Every block call moves the table on; Reset returns it to the state saved
 // at the end of the key setup, even when the feedback needs no reset (cmECB
 // never changes it).

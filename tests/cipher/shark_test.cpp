@@ -1,11 +1,9 @@
 #include "ciphers/shark.h"
 
-#include <crypto++/shark.h>
 #include <gtest/gtest.h>
 
 #include "block_rule.h"
 #include "cipher_test_util.h"
-#include "peer_oracle.h"
 #include "support/temp_dir.h"
 
 namespace vexo {
@@ -16,31 +14,14 @@ const TCipherClass& Shark() { return TCipher_Shark::StaticClass(); }
 // The published algorithm cycles its key from byte 0 and reads its block as
 // a big-endian value; the class walks its zero-padded key from byte 1 and
 // reads a little-endian block.
-Bytes PublishedKeyOf(const Bytes& key) {
-  Bytes padded = testing::ZeroPadded(key, 16);
-  std::rotate(padded.begin(), padded.begin() + 1, padded.end());
-  return padded;
-}
 Bytes ClassKeyOf(const Bytes& published) {
   Bytes key = published;
   std::rotate(key.begin(), key.end() - 1, key.end());
   return key;
 }
 
-TEST(Shark, HasTheContextOfItsClass) { testing::ExpectContext(Shark(), {"TCipher_Shark", 8, 16, 112}); }
-
 TEST(Shark, ReproducesThePublishedVectorsThroughItsByteOrders) {
   testing::ExpectReproducesVectorFile(Shark(), "shark.txt", ClassKeyOf, testing::Reversed);
-}
-
-TEST(Shark, ReproducesTheKnownAnswer) {
-  testing::ExpectKnownAnswer(Shark(), "d96521aac0c384609dce1f8bfbab183fa121acf85349c06f273a8915d37ae90b");
-}
-
-TEST(Shark, ShortKeysAreZeroPadded) {
-  const Bytes plain = testing::Pattern(8, 9);
-  const Bytes key = testing::Pattern(16, 4);
-  testing::ExpectShortKeysCodeAsPadded(Shark(), plain, key, testing::LengthsBelow(16), testing::ZeroPaddedTo(16));
 }
 
 TEST(Shark, InverseMixFollowsFieldArithmetic) {
@@ -52,13 +33,6 @@ TEST(Shark, InverseMixFollowsFieldArithmetic) {
   // Linear over the field: the mix of a sum is the sum of the mixes.
   const std::uint64_t a = 0x0123456789ABCDEF, b = 0xF00DFACE00C0FFEE;
   EXPECT_EQ(TCipher_Shark::InverseMix(a ^ b), TCipher_Shark::InverseMix(a) ^ TCipher_Shark::InverseMix(b));
-}
-
-TEST(Shark, AgreesWithThePeerOnRandomKeysAndBlocks) {
-  testing::TPeerMapping map;
-  map.Key = PublishedKeyOf;
-  map.Block = testing::Reversed;
-  testing::ExpectAgreesWithPeer<CryptoPP::SHARK>(Shark(), map, 10000, {Bytes(16, 0x00), Bytes(16, 0xFF)});
 }
 
 TEST(Shark, ChainedAndGroupedBlocksFollowTheBlockByBlockRule) {

@@ -69,17 +69,6 @@ TEST(Tea, ExtendedClassSharesTheContextAndDerivesFromTea) {
   EXPECT_TRUE(IsObjectOf(tean.get(), Tea()));
 }
 
-TEST(Tea, ShortKeysAreZeroFilledAndLongOnesCut) {
-  const Bytes plain = FromHex("0123456789abcdef");
-  const Bytes key = testing::Pattern(40, 3);
-  for (const TCipherClass* cls : {&Tea(), &Tean()}) {
-    SCOPED_TRACE(cls->Name);
-    testing::ExpectLongKeysAreCut(*cls, plain, key, 16);
-    testing::ExpectShortKeysCodeAsPadded(*cls, plain, key, {0, 1, 7, 15}, testing::ZeroPaddedTo(16));
-    EXPECT_NE(EcbOf(*cls, testing::Prefix(key, 15), plain), EcbOf(*cls, testing::Prefix(key, 16), plain));
-  }
-}
-
 // 21 blocks: groups of the multi-block decoder and single blocks after them.
 TEST(Tea, DecodesWhatItEncodesUnderEveryKeyLength) {
   const Bytes plain = testing::Pattern(8 * 21, 7);

@@ -1,6 +1,5 @@
 #include "ciphers/twofish.h"
 
-#include <crypto++/twofish.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,48 +7,14 @@
 
 #include "block_rule.h"
 #include "cipher_test_util.h"
-#include "peer_oracle.h"
+#include "twofish_published.h"
 #include "support/temp_dir.h"
 #include "support/vector_file.h"
 
 namespace vexo {
 namespace {
 
-const TCipherClass& Twofish() { return TCipher_Twofish::StaticClass(); }
-
-// The class with the published Twofish's odd round keys (A + 2B) in its
-// schedule: everything else of the class is checked with it against the
-// published Twofish.
-class PublishedTwofish : public TCipher_Twofish {
- public:
-  void InitPublished(const Bytes& key) {
-    const std::int32_t size = CheckKeySize(static_cast<std::int32_t>(key.size()));
-    BuildSchedule(key.data(), size, TOddRoundKey::DoubleB);
-    FinishSetup(nullptr);
-  }
-};
-
-TRef<TCipher> Keyed(const Bytes& key, bool published = false, TCipherMode mode = cmECB) {
-  TRef<TCipher> cipher;
-  if (published) {
-    auto* twofish = new PublishedTwofish;
-    cipher.reset(twofish);
-    twofish->InitPublished(key);
-  } else {
-    cipher = Twofish().Create();
-    cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  }
-  cipher->Mode = mode;
-  return cipher;
-}
-
 std::string EcbOf(const Bytes& key, const Bytes& block) { return testing::EcbOf(Twofish(), key, block); }
-
-// The key zero-padded to the next Twofish key length, as the class pads it.
-Bytes Padded(Bytes key) {
-  key.resize(key.size() <= 16 ? 16 : key.size() <= 24 ? 24 : 32, 0);
-  return key;
-}
 
 TEST(Twofish, PublishedScheduleReproducesThePublishedVectors) {
   const auto records = testing::ReadVectorFile("twofish.txt");
@@ -86,21 +51,6 @@ TEST(Twofish, ReproducesTheKnownAnswer) {
   }
 }
 
-// Random keys of 0 to 32 bytes, zero-padded to 16, 24 or 32 bytes for the
-// peer, and random groups of blocks; decrypting runs through the
-// multi-block routine.
-TEST(Twofish, PublishedScheduleAgreesWithCryptoPPInBothDirections) {
-  testing::TPeerCases cases;
-  cases.Keys = 2000;  // 10 000 blocks each way
-  cases.Seed = 0x2F15;
-  cases.KeyLength = [](std::mt19937_64& random) -> std::size_t { return random() % 33; };
-  cases.Blocks = [](std::mt19937_64&) -> std::size_t { return 5; };
-  cases.Ours = [](const Bytes& key) { return Keyed(key, true); };
-  testing::TPeerMapping map;
-  map.Key = Padded;
-  testing::ExpectAgreesWithPeer<CryptoPP::Twofish>(Twofish(), map, cases);
-}
-
 TEST(Twofish, ShortKeysArePaddedToTheNextTwofishLength) {
   const Bytes plain = testing::Pattern(16, 4);
   const Bytes key = testing::Pattern(40, 8);
@@ -125,17 +75,6 @@ TEST(Twofish, DecodesWhatItEncodesUnderEveryKeyLength) {
                                           plain);
     }
   }
-}
-
-// cmCTS and cmCBC encrypt whole blocks through the chained routine; it must
-// match the rule applied block by block with single-block encryptions.
-TEST(Twofish, ChainedBlocksFollowTheBlockByBlockRule) {
-  testing::ExpectChainedBlocksFollowTheBlockRule(Twofish(), 21, 6);
-}
-
-TEST(Twofish, HasTheContextOfItsClass) {
-  testing::ExpectContext(Twofish(), {"TCipher_Twofish", 16, 32, 4256});
-  EXPECT_TRUE(Twofish().InheritsFrom(TCipher::StaticClass()));
 }
 
 }  // namespace

@@ -363,7 +363,18 @@ TEST_F(CliTest, AsksOnTheTerminalWithoutEcho) {
   EXPECT_EQ(ReadFile(restored_), ReadFile(plain_));
 }
 
+// ThreadSanitizer holds a signal back until the thread leaves the system call
+// it waits in, and the passphrase prompt's read is restarted after a signal
+// (SA_RESTART), so Ctrl-C at the prompt never arrives under it: the
+// dialogues run on one thread and are left to the other builds.
 TEST_F(CliTest, TerminalDialoguesThatFailRestoreTheEcho) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a signal does not reach the prompt's read under ThreadSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "a signal does not reach the prompt's read under ThreadSanitizer";
+#endif
+#endif
   const auto run = RunChildOnTerminal(CliPath, {"encrypt", plain_, coded_},
                                       {{"Passphrase: ", "one\n"}, {"Repeat passphrase: ", "two\n"}});
   EXPECT_EQ(run.ExitCode, 1);
@@ -709,9 +720,9 @@ TEST_F(CliTest, EncodeAndDecodeRoundTripInEveryFormat) {
     const Bytes written = ReadFile(text);
     ASSERT_EQ(std::string(written.begin(), written.end()), expected);
 
-    for (const auto& args : std::vector<std::vector<std::string>>{{text}, {}, {"-"}}) {
+    for (const auto& source : std::vector<std::vector<std::string>>{{text}, {}, {"-"}}) {
       auto withArgs = std::vector<std::string>{"decode", "-f", name};
-      withArgs.insert(withArgs.end(), args.begin(), args.end());
+      withArgs.insert(withArgs.end(), source.begin(), source.end());
       TChildSetup setup = WithEmptyStdout(back);
       setup.StdinFile = text;
       const auto run = Cli(withArgs, setup);

@@ -74,7 +74,7 @@ class CipherConformance : public ::testing::TestWithParam<TCipherCase> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Classes, CipherConformance, ::testing::ValuesIn(CipherCases()),
-                         [](const auto& info) { return std::string(info.param.Class->Name); });
+                         [](const auto& test) { return std::string(test.param.Class->Name); });
 
 // New instance, cmCTS, Init with the class name (cut to KeySize by Init) and
 // no initial vector, then the 32 bytes of the test pattern.
@@ -328,6 +328,51 @@ TEST_P(CipherConformance, DecodeChainFollowsTheBlockAtATimeRule) {
       cipher->DecodeChain(data.data(), static_cast<std::int64_t>(count), f.data(), doubleFeedback);
       EXPECT_EQ(data, expected);
       EXPECT_EQ(f, expectedF);
+    }
+  }
+}
+
+// A clone taken in the middle of a run, after a piece that ends in a tail
+// (so the scratch block holds a key-stream block), in every mode and with a
+// key-setup hash class of its own: it holds the vector, the register, the
+// scratch block, the key-schedule area (running state included), the flags,
+// the mode and the hash class, and no Next; it then codes on in both
+// directions, and after Reset, as the original does.
+TEST_P(CipherConformance, ACloneCodesAsItsOriginalMidStream) {
+  const THashClass& hashClass = *HashCases().back().Class;
+  for (TCipherMode mode : AllModes) {
+    SCOPED_TRACE(ModeName(mode));
+    TRef<TCipher> original = Keyed(mode);
+    original->SetHashClass(&hashClass);
+    Bytes first = RandomBytes(random_, 3 * BS() + 5);
+    original->EncodeData(first.data(), first.data(), static_cast<std::int64_t>(first.size()));
+    TRef<TCipher> copy = original->Clone();
+    const TCipher& a = *original;
+    const TCipher& b = *copy;
+    EXPECT_EQ(&b.ClassType(), &a.ClassType());
+    EXPECT_EQ(b.Next(), nullptr);
+    EXPECT_EQ(b.Mode, a.Mode);
+    EXPECT_EQ(b.Flags(), a.Flags());
+    EXPECT_EQ(b.HashClass(), &hashClass);
+    EXPECT_EQ(Bytes(b.Vector(), b.Vector() + BS()), Bytes(a.Vector(), a.Vector() + BS()));
+    EXPECT_EQ(Feedback(b), Feedback(a));
+    EXPECT_EQ(Bytes(b.Buffer(), b.Buffer() + BS()), Bytes(a.Buffer(), a.Buffer() + BS()));
+    ASSERT_EQ(b.UserSize(), a.UserSize());
+    EXPECT_TRUE(std::equal(a.UserArea(), a.UserArea() + a.UserSize(), b.UserArea()));
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "mid-stream" : "after Reset");
+      const Bytes data = RandomBytes(random_, 2 * BS() + 3);
+      for (bool encode : {true, false}) {
+        Bytes x = data, y = data;
+        const auto size = static_cast<std::int64_t>(data.size());
+        encode ? original->EncodeData(x.data(), x.data(), size) : original->DecodeData(x.data(), x.data(), size);
+        encode ? copy->EncodeData(y.data(), y.data(), size) : copy->DecodeData(y.data(), y.data(), size);
+        EXPECT_EQ(y, x) << (encode ? "encoding" : "decoding");
+        EXPECT_EQ(Feedback(b), Feedback(a));
+        EXPECT_EQ(Bytes(b.Buffer(), b.Buffer() + BS()), Bytes(a.Buffer(), a.Buffer() + BS()));
+      }
+      original->Reset();
+      copy->Reset();
     }
   }
 }

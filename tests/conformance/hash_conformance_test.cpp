@@ -33,7 +33,7 @@ class HashConformance : public ::testing::TestWithParam<THashCase> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Classes, HashConformance, ::testing::ValuesIn(HashCases()),
-                         [](const auto& info) { return std::string(info.param.Class->Name); });
+                         [](const auto& test) { return std::string(test.param.Class->Name); });
 
 TEST_P(HashConformance, ReproducesItsKnownAnswer) {
   ASSERT_GT(Class().DigestSize, 0);

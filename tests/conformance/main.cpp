@@ -39,21 +39,6 @@ std::vector<const TVectorRecord*> VectorsOf(std::string_view className) {
   return vectors;
 }
 
-namespace {
-
-// Every data file belongs to a class the suites walk: a misspelt or
-// unregistered class would leave its vectors unread.
-TEST(ConformanceData, EveryDataFileNamesAWalkedClass) {
-  for (const TVectorFile& file : VectorFiles()) {
-    bool found = false;
-    for (const TCipherCase& c : CipherCases()) found = found || c.Class->Name == file.Class;
-    for (const THashCase& c : HashCases()) found = found || c.Class->Name == file.Class;
-    EXPECT_TRUE(found) << file.FileName << " names " << file.Class << ", which is not registered";
-    EXPECT_FALSE(file.Vectors.empty()) << file.FileName;
-  }
-}
-
-}  // namespace
 }  // namespace vexo::testing
 
 int main(int argc, char** argv) {

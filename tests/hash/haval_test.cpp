@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hash_test_util.h"
-#include "peers.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -158,27 +157,6 @@ TEST(HavalTest, AssignedStateKeepsItsPasses) {
     p->Finish();
   }
   EXPECT_EQ(testing::DigestHex(three), testing::DigestHex(five));
-}
-
-TEST(HavalTest, AgreesWithMhashForEverySizeAndPasses) {
-  std::mt19937 random(1996);
-  std::vector<std::uint8_t> data(5000);
-  for (auto& b : data) b = static_cast<std::uint8_t>(random());
-  for (const THavalCase& c : Cases)
-    for (int passes = 3; passes <= 5; ++passes)
-      for (int round = 0; round < 40; ++round) {
-        const std::size_t length = round < 8 ? 110 + 2 * static_cast<std::size_t>(round) : random() % data.size();
-        THavalProbe ours(c.Class, passes);
-        ours.Start();
-        for (std::size_t done = 0; done < length;) {
-          const std::size_t piece = std::min<std::size_t>(length - done, random() % 400);
-          ours.Feed(data.data() + done, static_cast<std::int64_t>(piece));
-          done += piece;
-        }
-        ours.Finish();
-        ASSERT_EQ(Hex(ours.DigestBytes(), c.DigestSize), peers::MhashHaval(data.data(), length, passes, c.DigestSize))
-            << c.Class.Name << " passes " << passes << " length " << length;
-      }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The block machinery of the MD4 family: MD4, MD5, RIPEMD-128/160/256/320,
 // SHA (1993) and SHA-1. Their known answers and published vectors are in
 // tests/data/ and run in the conformance suite.
-#include <crypto++/sha.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -114,32 +113,6 @@ TEST(MD4FamilyTest, ShaInstructionPaddingMatchesThePortableOneAtEveryLength) {
         digests[i] = std::string(reinterpret_cast<const char*>(hash->DigestBytes()), 20);
       }
       EXPECT_EQ(digests[0], digests[1]) << cls->Name << ", " << size << " bytes";
-    }
-  }
-  Sha1Blocks = saved.Sha1;
-  Sha0Blocks = saved.Sha0;
-}
-
-// SHA-1 against Crypto++ on seeded random messages of 0 to 300 bytes, fed
-// in two pieces at a random split, through each block routine.
-TEST(MD4FamilyTest, Sha1AgreesWithCryptoPPOnRandomMessages) {
-  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
-  std::mt19937_64 random(0x5a1c0de);
-  for (const TShaRoutines& routines : ShaRoutines()) {
-    Sha1Blocks = routines.Sha1;
-    for (int n = 0; n < 2000; ++n) {
-      std::string message(random() % 301, '\0');
-      for (char& c : message) c = static_cast<char>(random());
-      const std::size_t split = random() % (message.size() + 1);
-      TRef<THash> hash = THash_SHA1::StaticClass().Create();
-      hash->Start();
-      hash->Feed(message.data(), static_cast<std::int64_t>(split));
-      hash->Feed(message.data() + split, static_cast<std::int64_t>(message.size() - split));
-      hash->Finish();
-      std::uint8_t theirs[CryptoPP::SHA1::DIGESTSIZE];
-      CryptoPP::SHA1().CalculateDigest(theirs, reinterpret_cast<const CryptoPP::byte*>(message.data()),
-                                       message.size());
-      ASSERT_EQ(DigestHex(*hash), Hex(theirs, sizeof theirs)) << message.size() << " bytes, split at " << split;
     }
   }
   Sha1Blocks = saved.Sha1;

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChunkCase{10000,
                                 {4096, 4096, 1808},
                                 {{0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}}}),
-    [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
+    [](const auto& test) { return "Bytes" + std::to_string(test.param.size); });
 
 TEST(ProcessStream, WithoutDestinationCodesTheSourceInPlace) {
   auto recorder = MakeRef<TRecorder>("r");

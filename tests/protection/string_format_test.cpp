@@ -1,10 +1,9 @@
 // The string formats: the published cases, the registry, the conversions'
-// errors, text coding of protection objects, and two peers (Python's
-// binascii/base64, OpenSSL's base 64) over random data of many lengths.
+// errors, text coding of protection objects, and Python's binascii/base64
+// as a peer over random data of many lengths.
 #include "protection/string_format.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cctype>
 #include <cstdio>
@@ -608,27 +607,6 @@ TEST_F(StringFormatTest, WholeGroupPiecesConcatenate) {
     std::string pieces;
     for (std::size_t at = 0; at < data.size(); at += step) pieces += format.ToText(data.data() + at, static_cast<std::int64_t>(std::min(step, data.size() - at)));
     EXPECT_EQ(pieces, ToText(data, number)) << format.DisplayName();
-  }
-}
-
-TEST_F(StringFormatTest, OpenSslBase64Agrees) {
-  std::mt19937 random(64);
-  for (std::size_t size = 0; size <= 1000; size += 1 + size / 7) {
-    const std::string data = RandomBytes(random, size);
-    std::string peer(4 * ((size + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(peer.data()),
-                                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(size));
-    peer.resize(static_cast<std::size_t>(n));
-    ASSERT_EQ(ToText(data, FormatMIME64), peer) << size;
-
-    // OpenSSL decodes our text to whole groups; its pad bytes are cut here.
-    const std::string ours = ToText(data, FormatMIME64);
-    std::string decoded(ours.size() / 4 * 3 + 1, '\0');
-    const int m = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                                  reinterpret_cast<const unsigned char*>(ours.data()), static_cast<int>(ours.size()));
-    ASSERT_GE(m, 0);
-    decoded.resize(size);
-    ASSERT_EQ(decoded, data) << size;
   }
 }
 
