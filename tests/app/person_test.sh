@@ -8,6 +8,7 @@
 # stopped with Esc (the output as it was, nothing left beside it, the window
 # usable again) and leaving with Exit. Last, under a window manager, a 1 GiB
 # run stopped by the close button of the window's frame, which closes it.
+# On the way, a wrong passphrase for a file with a check record is refused.
 # Usage: person_test.sh path/to/vexo path/to/vexo-cli
 set -euo pipefail
 
@@ -141,6 +142,23 @@ read_warning() {
 
 # Presses Keys in the focused window.
 keys() { xdotool key --clearmodifiers "$@"; }
+
+# Waits for the "Error" box, opens its details with the keyboard (Tab to
+# "Show Details...", Space), checks that they say Expected (copied from the
+# details field, the next in the Tab order) and closes the box with Esc.
+read_error() {
+  local expected=$1
+  wait_for 120 window_up Error || fail "no Error box (expected \"$expected\")"
+  keys Tab space
+  details() {
+    keys Tab
+    copies "$expected"
+  }
+  retry 10 details || fail "the Error box's details do not say \"$expected\" ($(clipboard))"
+  keys Escape
+  wait_for 20 window_gone Error || fail "the Error box did not close"
+  focus_back
+}
 
 # Replaces the text of the focused field by Text and waits until it holds it;
 # Focus (keys) brings the focus there first, and again for a retry.
@@ -278,6 +296,23 @@ type_into alt+o "$files/again.bin"
 keys Return
 read_warning "Encryption done."
 [ "$(stat -c %s "$files/again.bin")" = 300000 ] || fail "the run after Esc wrote no full output"
+listing=$(ls -A "$files")
+
+# A check record beside the input, written by vexo-cli: the window refuses
+# a wrong passphrase in its error box, with the reason in the details, and
+# writes nothing; the right one decrypts.
+VEXO_KEY="open sesame" "$cli" encrypt --check-record -a Blowfish --passphrase-env VEXO_KEY "$files/plain.bin" \
+  "$files/recorded.bin"
+listing=$(ls -A "$files")
+fill_by_keyboard "$files/recorded.bin" "$files/from-record.bin" "not the passphrase" "Blowfish"
+keys alt+d alt+p
+read_error "wrong passphrase for $files/recorded.bin (its check record says so)"
+[ "$(ls -A "$files")" = "$listing" ] || fail "a refused passphrase: the folder holds $(ls -A "$files" | tr '\n' ' ')"
+type_passphrase "open sesame"
+keys alt+p
+read_warning "Decryption done."
+cmp -s "$files/plain.bin" "$files/from-record.bin" || fail "decrypting with the record did not restore the file"
+keys alt+n
 listing=$(ls -A "$files")
 
 click "$main" 437 148

@@ -12,6 +12,7 @@
 #include "ciphers/gost.h"
 #include "ciphers/registrations.h"
 #include "ciphers/tea.h"
+#include "managers/check_record.h"
 #include "managers/cipher_manager.h"
 #include "protection/cancel.h"
 #include "support/temp_dir.h"
@@ -351,6 +352,50 @@ TEST_F(FormTest, EncryptThenDecryptRestoresTheFile) {
   EXPECT_EQ(LastMessage().text, "Decryption done.");
   EXPECT_EQ(LastMessage().kind, TMsgKind::mtWarning);
   EXPECT_EQ(ReadFile(decoded), data);
+}
+
+// A check record beside the input, as vexo-cli writes it, refuses a wrong
+// passphrase, another algorithm and a changed file, each in the error box
+// with its reason, before the output is written.
+TEST_F(FormTest, DecryptionUsesACheckRecordBesideTheInput) {
+  const std::string plain = dir / "plain", coded = dir / "coded", decoded = dir / "decoded";
+  const auto data = Pattern(3 * 4096 + 123);
+  WriteFile(plain, data);
+  {
+    TCipherManager writer;
+    writer.SetAlgorithm("Blowfish");
+    writer.InitKey("open sesame");
+    TCheckRecordWriter record(NewCheckRecord("Blowfish", cmCTS, "RipeMD256", 1000), "open sesame",
+                              coded + std::string(CheckRecordSuffix));
+    writer.EncodeFile(plain, coded, &record);
+  }
+  view.encrypt = false;
+  const auto refused = [&](const std::string& key, const std::string& algorithm, const std::string& reason) {
+    SCOPED_TRACE(reason);
+    Fill(coded, decoded, key, algorithm);
+    form.kbtnProceedClick();
+    EXPECT_EQ(LastMessage().text, "Unexpected error!");
+    EXPECT_EQ(LastMessage().kind, TMsgKind::mtError);
+    EXPECT_EQ(LastMessage().details, reason);
+    EXPECT_FALSE(std::filesystem::exists(decoded));
+  };
+  refused("open sesame!", "Blowfish", "wrong passphrase for " + coded + " (its check record says so)");
+  refused("open sesame", "Twofish",
+          coded + " was encrypted with Blowfish (its check record says so), not with Twofish");
+  auto changed = ReadFile(coded);
+  changed[4096] ^= 1;
+  WriteFile(coded + ".changed", changed);
+  std::filesystem::copy_file(coded + ".vxcheck", coded + ".changed.vxcheck");
+  Fill(coded + ".changed", decoded, "open sesame", "Blowfish");
+  form.kbtnProceedClick();
+  EXPECT_EQ(LastMessage().details, coded + ".changed has changed since it was encrypted; " + decoded + " left unchanged");
+  EXPECT_FALSE(std::filesystem::exists(decoded));
+
+  Fill(coded, decoded, "open sesame", "Blowfish");
+  form.kbtnProceedClick();
+  EXPECT_EQ(LastMessage().text, "Decryption done.");
+  EXPECT_EQ(ReadFile(decoded), data);
+  EXPECT_TRUE(std::filesystem::exists(coded + ".vxcheck")) << "the window removes no record";
 }
 
 TEST_F(FormTest, MissingInputIsAnUnexpectedErrorWithItsReason) {
