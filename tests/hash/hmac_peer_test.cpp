@@ -12,32 +12,17 @@
 #include "hash/pbkdf2.h"
 #include "hash/ripemd.h"
 #include "hash/sha.h"
+#include "hmac_test_util.h"
 #include "support/hex.h"
 
 namespace vexo {
 namespace {
 
 using testing::Bytes;
+using testing::FeedInRandomPieces;
 using testing::Hex;
-
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-std::string Hex(const TSecureBytes& bytes) { return Hex(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
-
-Bytes RandomBytes(std::mt19937_64& random, std::size_t size) {
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
-
-// Feeds Data in random pieces, sizes of 0 and below among them.
-void FeedInRandomPieces(THMAC& mac, const Bytes& data, std::mt19937_64& random) {
-  std::uniform_int_distribution<std::int64_t> sizes(-1, 150);
-  for (std::size_t at = 0; at < data.size();) {
-    const std::int64_t n = std::min<std::int64_t>(sizes(random), static_cast<std::int64_t>(data.size() - at));
-    mac.Feed(data.data() + at, n);
-    if (n > 0) at += static_cast<std::size_t>(n);
-  }
-}
+using testing::RandomBytes;
+using testing::Text;
 
 // OpenSSL's HMAC on seeded random keys (empty, shorter and longer than the
 // block) and messages, fed in random pieces, several messages per key.

@@ -21,6 +21,7 @@
 #include "hash/snefru.h"
 #include "hash/square_hash.h"
 #include "hash/tiger.h"
+#include "hmac_test_util.h"
 #include "support/hex.h"
 #include "support/vector_file.h"
 
@@ -29,26 +30,10 @@ namespace {
 
 using testing::Bytes;
 using testing::FromHex;
+using testing::FeedInRandomPieces;
 using testing::Hex;
-
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-std::string Hex(const TSecureBytes& bytes) { return Hex(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
-
-Bytes RandomBytes(std::mt19937_64& random, std::size_t size) {
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
-
-// Feeds Data in random pieces, sizes of 0 and below among them.
-void FeedInRandomPieces(THMAC& mac, const Bytes& data, std::mt19937_64& random) {
-  std::uniform_int_distribution<std::int64_t> sizes(-1, 150);
-  for (std::size_t at = 0; at < data.size();) {
-    const std::int64_t n = std::min<std::int64_t>(sizes(random), static_cast<std::int64_t>(data.size() - at));
-    mac.Feed(data.data() + at, n);
-    if (n > 0) at += static_cast<std::size_t>(n);
-  }
-}
+using testing::RandomBytes;
+using testing::Text;
 
 // A class's data file: its header names the class, and its Form what the
 // records are.
