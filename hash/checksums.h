@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "../protection/support.h"
 #include "hash.h"
 #include "hash_frame.h"
+#include "../protection/support.h"
 
 namespace vexo {
 
