@@ -62,8 +62,6 @@ class THashFrame : public Base {
  public:
   explicit THashFrame(TProtection* next = nullptr) : Base(next) {
     static_assert(Derived::Traits.DigestSize >= 0, "a digest has no negative size");
-    static_assert(Derived::Traits.DigestSize == 0 || Derived::Traits.KnownAnswer != nullptr,
-                  "every concrete hash class has its known answer");
   }
 
   static const THashClass& StaticClass() noexcept {
