@@ -1,10 +1,10 @@
-// THashBlocks: the block buffering shared by the block hashes. It counts the
+// TBlockHash: the block buffering shared by the block hashes. It counts the
 // bytes fed since Start in 64 bits, keeps the partial input block, hands
 // whole blocks of the caller's data to the class's compression where they
 // lie, and pads the last block with a marker byte and the bit length in 64
 // bits (or the narrower field of a construction of its own).
 // A class supplies its chaining state, TransformBlocks, Start, Finish and
-// DigestBytes.
+// DigestBytes, and its traits through the hash frame (hash_frame.h).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 namespace vexo {
 
 template <std::int64_t BlockBytes>
-class THashBlocks : public THash {
+class TBlockHash : public THash {
   static_assert(BlockBytes >= 16, "the padding needs room for the 8-byte length and its marker");
 
  public:
@@ -33,8 +33,8 @@ class THashBlocks : public THash {
   static constexpr std::int64_t BlockSize = BlockBytes;
 
  protected:
-  explicit THashBlocks(TProtection* next) : THash(next) {}
-  ~THashBlocks() override {
+  explicit TBlockHash(TProtection* next) : THash(next) {}
+  ~TBlockHash() override {
     SecureZero(Block, sizeof Block);
     ByteCount = 0;
   }
@@ -42,7 +42,7 @@ class THashBlocks : public THash {
   // The counter and the partial block.
   void CopyState(const THash& source) override {
     THash::CopyState(source);
-    const auto& other = static_cast<const THashBlocks&>(source);
+    const auto& other = static_cast<const TBlockHash&>(source);
     ByteCount = other.ByteCount;
     std::memcpy(Block, other.Block, sizeof Block);
   }
@@ -77,7 +77,7 @@ class THashBlocks : public THash {
 };
 
 template <std::int64_t BlockBytes>
-void THashBlocks<BlockBytes>::Feed(const void* data, std::int64_t size) {
+void TBlockHash<BlockBytes>::Feed(const void* data, std::int64_t size) {
   if (size <= 0) return;
   auto* p = static_cast<const std::uint8_t*>(data);
   const auto filled = static_cast<std::int64_t>(Filled());
@@ -104,8 +104,8 @@ void THashBlocks<BlockBytes>::Feed(const void* data, std::int64_t size) {
 }
 
 template <std::int64_t BlockBytes>
-void THashBlocks<BlockBytes>::PadAndCompress(std::uint8_t marker, bool bigEndianLength,
-                                             std::span<const std::uint8_t> trailer) {
+void TBlockHash<BlockBytes>::PadAndCompress(std::uint8_t marker, bool bigEndianLength,
+                                            std::span<const std::uint8_t> trailer) {
   constexpr std::size_t lengthBytes = 8;
   const std::size_t tail = trailer.size() + lengthBytes;
   std::size_t i = Filled();

@@ -11,13 +11,6 @@ namespace vexo {
 
 namespace {
 
-// The checksums of TestPattern.
-constexpr std::uint8_t KnownAnswerXOR16[2] = {0x79, 0xe8};
-constexpr std::uint8_t KnownAnswerXOR32[4] = {0x8d, 0xad, 0x89, 0x7f};
-constexpr std::uint8_t KnownAnswerCRC32[4] = {0x58, 0xee, 0x1f, 0x31};
-constexpr std::uint8_t KnownAnswerCRC16CCITT[2] = {0xb0, 0xd1};
-constexpr std::uint8_t KnownAnswerCRC16Standard[2] = {0xed, 0x75};
-
 // T[i]: the remainder of i * x^16 divided by x^16 + x^12 + x^5 + 1, most
 // significant bit first.
 constexpr std::array<std::uint16_t, 256> MakeCcittTable() {
@@ -37,18 +30,11 @@ const auto *Bytes(const void *data) noexcept { return static_cast<const std::uin
 
 }  // namespace
 
-const THashClass &TChecksum::StaticClass() noexcept {
-  static const THashClass info{{"TChecksum", &THash::StaticClass()}, 0, TestPattern.data(), nullptr};
-  return info;
-}
+// The checksums of TestPattern are each class's known answer.
 
 // XOR-16
 
-const THashClass &THash_XOR16::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_XOR16>(
-      {.Name = "THash_XOR16", .DigestSize = 2, .KnownAnswer = KnownAnswerXOR16, .Parent = &TChecksum::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_XOR16::KnownAnswerVector[2] = {0x79, 0xe8};
 
 THash_XOR16::~THash_XOR16() { SecureZero(Register, sizeof Register); }
 
@@ -79,11 +65,7 @@ void THash_XOR16::Feed(const void *data, std::int64_t size) {
 
 // XOR-32
 
-const THashClass &THash_XOR32::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_XOR32>(
-      {.Name = "THash_XOR32", .DigestSize = 4, .KnownAnswer = KnownAnswerXOR32, .Parent = &TChecksum::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_XOR32::KnownAnswerVector[4] = {0x8d, 0xad, 0x89, 0x7f};
 
 THash_XOR32::~THash_XOR32() { SecureZero(Register, sizeof Register); }
 
@@ -116,11 +98,7 @@ void THash_XOR32::Feed(const void *data, std::int64_t size) {
 
 // CRC-32
 
-const THashClass &THash_CRC32::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_CRC32>(
-      {.Name = "THash_CRC32", .DigestSize = 4, .KnownAnswer = KnownAnswerCRC32, .Parent = &THash_XOR32::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_CRC32::KnownAnswerVector[4] = {0x58, 0xee, 0x1f, 0x31};
 
 void THash_CRC32::Start() { StartWith(0xFFFFFFFFu); }
 
@@ -133,13 +111,7 @@ void THash_CRC32::Finish() {
 
 // CRC-16 CCITT
 
-const THashClass &THash_CRC16_CCITT::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_CRC16_CCITT>({.Name = "THash_CRC16_CCITT",
-                                                                   .DigestSize = 2,
-                                                                   .KnownAnswer = KnownAnswerCRC16CCITT,
-                                                                   .Parent = &THash_XOR16::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_CRC16_CCITT::KnownAnswerVector[2] = {0xb0, 0xd1};
 
 void THash_CRC16_CCITT::Start() { StartWith(0xFFFF); }
 
@@ -153,13 +125,7 @@ void THash_CRC16_CCITT::Feed(const void *data, std::int64_t size) {
 
 // CRC-16 Standard
 
-const THashClass &Thash_CRC16_Standard::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<Thash_CRC16_Standard>({.Name = "Thash_CRC16_Standard",
-                                                                      .DigestSize = 2,
-                                                                      .KnownAnswer = KnownAnswerCRC16Standard,
-                                                                      .Parent = &THash_XOR16::StaticClass()});
-  return info;
-}
+const std::uint8_t Thash_CRC16_Standard::KnownAnswerVector[2] = {0xed, 0x75};
 
 void Thash_CRC16_Standard::Feed(const void *data, std::int64_t size) {
   SetValue(static_cast<std::uint16_t>(UpdateCRC16(Value(), data, size)));

@@ -7,25 +7,28 @@
 #include <cstdint>
 
 #include "hash.h"
+#include "hash_frame.h"
+#include "../protection/support.h"
 
 namespace vexo {
 
-// The common base of the checksums; it overrides nothing.
-class TChecksum : public THash {
+// The common base of the checksums; it overrides nothing, has no digest and
+// no instances, and shares THash's known answer, the test pattern itself.
+class TChecksum : public THashFrame<TChecksum> {
  public:
-  using THash::THash;
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
+  static constexpr THashTraits Traits{.Name = "TChecksum", .DigestSize = 0, .KnownAnswer = TestPattern.data()};
+  using THashFrame::THashFrame;
 };
 
 // Per byte: the register rotated left by 5 within 16 bits, then the byte
 // XORed into its low end.
-class THash_XOR16 : public TChecksum {
+class THash_XOR16 : public THashFrame<THash_XOR16, TChecksum> {
  public:
-  using TChecksum::TChecksum;
+  static const std::uint8_t KnownAnswerVector[2];
+  static constexpr THashTraits Traits{.Name = "THash_XOR16", .DigestSize = 2, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   ~THash_XOR16() override;
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
   void Feed(const void *data, std::int64_t size) override;
@@ -49,12 +52,13 @@ class THash_XOR16 : public TChecksum {
 // whose first byte is the one taken alone, and so differs from the same
 // data given in one Feed; data of even length, or of at most one chunk,
 // does not.
-class THash_XOR32 : public TChecksum {
+class THash_XOR32 : public THashFrame<THash_XOR32, TChecksum> {
  public:
-  using TChecksum::TChecksum;
+  static const std::uint8_t KnownAnswerVector[4];
+  static constexpr THashTraits Traits{.Name = "THash_XOR32", .DigestSize = 4, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   ~THash_XOR32() override;
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
 
   void Start() override;
   void Feed(const void *data, std::int64_t size) override;
@@ -72,11 +76,12 @@ class THash_XOR32 : public TChecksum {
 // The standard CRC-32 (zlib's, the Ethernet frame check): the reflected
 // CRC with polynomial 0xEDB88320 from 0xFFFFFFFF, inverted by Finish. A
 // second Finish inverts the register again.
-class THash_CRC32 : public THash_XOR32 {
+class THash_CRC32 : public THashFrame<THash_CRC32, THash_XOR32> {
  public:
-  using THash_XOR32::THash_XOR32;
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[4];
+  static constexpr THashTraits Traits{.Name = "THash_CRC32", .DigestSize = 4, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
 
   void Start() override;
   void Feed(const void *data, std::int64_t size) override;
@@ -86,22 +91,25 @@ class THash_CRC32 : public THash_XOR32 {
 // The CRC of the CCITT polynomial 0x1021, most significant bit first, from
 // 0xFFFF, with each data byte entering at the low end of the register and
 // no closing zero bytes: the register as it stands after the last byte.
-class THash_CRC16_CCITT : public THash_XOR16 {
+class THash_CRC16_CCITT : public THashFrame<THash_CRC16_CCITT, THash_XOR16> {
  public:
-  using THash_XOR16::THash_XOR16;
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[2];
+  static constexpr THashTraits Traits{.Name = "THash_CRC16_CCITT", .DigestSize = 2, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
 
   void Start() override;
   void Feed(const void *data, std::int64_t size) override;
 };
 
 // CRC-16/ARC: the reflected CRC with polynomial 0xA001 from 0, no inversion.
-class Thash_CRC16_Standard : public THash_XOR16 {
+class Thash_CRC16_Standard : public THashFrame<Thash_CRC16_Standard, THash_XOR16> {
  public:
-  using THash_XOR16::THash_XOR16;
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[2];
+  static constexpr THashTraits Traits{
+      .Name = "Thash_CRC16_Standard", .DigestSize = 2, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
 
   void Feed(const void *data, std::int64_t size) override;
 };

@@ -34,36 +34,12 @@ struct THashClass : TClassInfo {
   std::string StringDigest(std::string_view data, TProtection* chain = nullptr, std::int32_t format = -1) const;
 };
 
-// The factory of a concrete hash class's descriptor.
+// The factory of a concrete hash class's descriptor (hash_frame.h builds the
+// descriptors).
 template <class T>
 THash* NewHash(TProtection* next) {
   return new T(next);
 }
-
-// The class-level answers of a concrete hash class, set by name:
-//
-//   static const THashClass info = MakeHashClass<THash_Example>(
-//       {.Name = "THash_Example", .DigestSize = 16, .KnownAnswer = KnownAnswerExample});
-struct THashTraits {
-  std::string_view Name;
-  std::int32_t DigestSize = 0;
-  const std::uint8_t* KnownAnswer = nullptr;  // DigestSize bytes: the digest of TestPattern
-  const THashClass* Parent = nullptr;         // none: THash
-};
-
-// The descriptor of concrete class T from its traits, with T's factory and
-// the block size of its block machinery, if it has one.
-template <class T>
-THashClass MakeHashClass(const THashTraits& traits);
-
-// Defines Class::StaticClass for a member of a family whose classes differ
-// only in digest size and known answer (Haval, Sapphire II).
-#define VEXO_HASH_FAMILY_CLASS(Class, ParentClass, Size, Answer)                                              \
-  const THashClass& Class::StaticClass() noexcept {                                                          \
-    static const THashClass info = MakeHashClass<Class>(                                                     \
-        {.Name = #Class, .DigestSize = Size, .KnownAnswer = Answer, .Parent = &ParentClass::StaticClass()}); \
-    return info;                                                                                             \
-  }
 
 class THash : public TProtection {
  public:
@@ -112,17 +88,5 @@ class THash : public TProtection {
   void ReplaceByDigests(std::uint8_t* data, std::int64_t size);
   void XorWithKeyStream(std::uint8_t* data, std::int64_t size);
 };
-
-template <class T>
-THashClass MakeHashClass(const THashTraits& traits) {
-  THashClass cls;
-  cls.Name = traits.Name;
-  cls.Parent = traits.Parent != nullptr ? traits.Parent : &THash::StaticClass();
-  cls.DigestSize = traits.DigestSize;
-  cls.KnownAnswer = traits.KnownAnswer;
-  cls.Factory = NewHash<T>;
-  if constexpr (requires { T::BlockSize; }) cls.BlockSize = static_cast<std::int32_t>(T::BlockSize);
-  return cls;
-}
 
 }  // namespace vexo

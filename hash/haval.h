@@ -7,16 +7,17 @@
 #include <cstdint>
 
 #include "block_hash.h"
+#include "hash_frame.h"
 
 namespace vexo {
 
-class THash_Haval256 : public THashBlocks<128> {
+class THash_Haval256 : public THashFrame<THash_Haval256, TBlockHash<128>> {
  public:
-  explicit THash_Haval256(TProtection* next = nullptr) : THashBlocks(next) {}
-  ~THash_Haval256() override;
+  static const std::uint8_t KnownAnswerVector[32];
+  static constexpr THashTraits Traits{.Name = "THash_Haval256", .DigestSize = 32, .KnownAnswer = KnownAnswerVector};
 
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  using THashFrame::THashFrame;
+  ~THash_Haval256() override;
 
   void Start() override;
   void Feed(const void* data, std::int64_t size) override;
@@ -46,19 +47,33 @@ class THash_Haval256 : public THashBlocks<128> {
   void Fold() noexcept;
 };
 
-#define VEXO_HAVAL_CLASS(Class)                                                     \
-  class Class : public THash_Haval256 {                                             \
-   public:                                                                          \
-    using THash_Haval256::THash_Haval256;                                           \
-    static const THashClass& StaticClass() noexcept;                                \
-    const THashClass& ClassType() const noexcept override { return StaticClass(); } \
-  };
+// The shorter digests: the same state and compression, folded further.
+class THash_Haval224 : public THashFrame<THash_Haval224, THash_Haval256> {
+ public:
+  static const std::uint8_t KnownAnswerVector[28];
+  static constexpr THashTraits Traits{.Name = "THash_Haval224", .DigestSize = 28, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
 
-VEXO_HAVAL_CLASS(THash_Haval224)
-VEXO_HAVAL_CLASS(THash_Haval192)
-VEXO_HAVAL_CLASS(THash_Haval160)
-VEXO_HAVAL_CLASS(THash_Haval128)
+class THash_Haval192 : public THashFrame<THash_Haval192, THash_Haval256> {
+ public:
+  static const std::uint8_t KnownAnswerVector[24];
+  static constexpr THashTraits Traits{.Name = "THash_Haval192", .DigestSize = 24, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
 
-#undef VEXO_HAVAL_CLASS
+class THash_Haval160 : public THashFrame<THash_Haval160, THash_Haval256> {
+ public:
+  static const std::uint8_t KnownAnswerVector[20];
+  static constexpr THashTraits Traits{.Name = "THash_Haval160", .DigestSize = 20, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
+
+class THash_Haval128 : public THashFrame<THash_Haval128, THash_Haval256> {
+ public:
+  static const std::uint8_t KnownAnswerVector[16];
+  static constexpr THashTraits Traits{.Name = "THash_Haval128", .DigestSize = 16, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
 
 }  // namespace vexo

@@ -8,10 +8,6 @@ namespace vexo {
 
 namespace {
 
-// The digest of TestPattern.
-constexpr std::uint8_t KnownAnswerMD4[16] = {0x25, 0xea, 0xbf, 0xcc, 0x8c, 0xc9, 0x6f, 0xd9,
-                                             0x2d, 0xcf, 0x7e, 0xbd, 0x7f, 0x87, 0x7c, 0x7c};
-
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
 // The majority of X, Y and Z. X is the register the step before produced:
 // written with the terms of Y and Z first, it is two operations from X.
@@ -26,16 +22,14 @@ constexpr std::uint32_t K3 = 0x6ED9EBA1;  // 2^30 * sqrt(3)
 
 }  // namespace
 
-const THashClass& THash_MD4::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_MD4>(
-      {.Name = "THash_MD4", .DigestSize = 16, .KnownAnswer = KnownAnswerMD4});
-  return info;
-}
+// The digest of TestPattern.
+const std::uint8_t THash_MD4::KnownAnswerVector[16] = {0x25, 0xea, 0xbf, 0xcc, 0x8c, 0xc9, 0x6f, 0xd9,
+                                                       0x2d, 0xcf, 0x7e, 0xbd, 0x7f, 0x87, 0x7c, 0x7c};
 
 THash_MD4::~THash_MD4() { SecureZero(State, sizeof State); }
 
 void THash_MD4::CopyState(const THash& source) {
-  THashBlocks::CopyState(source);
+  TBlockHash::CopyState(source);
   std::memcpy(State, static_cast<const THash_MD4&>(source).State, sizeof State);
 }
 

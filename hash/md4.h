@@ -8,16 +8,17 @@
 #include <cstdint>
 
 #include "block_hash.h"
+#include "hash_frame.h"
 
 namespace vexo {
 
-class THash_MD4 : public THashBlocks<64> {
+class THash_MD4 : public THashFrame<THash_MD4, TBlockHash<64>> {
  public:
-  explicit THash_MD4(TProtection* next = nullptr) : THashBlocks(next) {}
-  ~THash_MD4() override;
+  static const std::uint8_t KnownAnswerVector[16];
+  static constexpr THashTraits Traits{.Name = "THash_MD4", .DigestSize = 16, .KnownAnswer = KnownAnswerVector};
 
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  using THashFrame::THashFrame;
+  ~THash_MD4() override;
 
   void Start() override;
   void Finish() override;
@@ -42,7 +43,7 @@ class THash_MD4 : public THashBlocks<64> {
   void StartWith(const std::uint32_t (&initial)[10]);
   // The family's padding: 0x80, zeros and the bit length, least significant
   // byte first unless BigEndianLength.
-  void PadAndCompress(bool bigEndianLength) { THashBlocks::PadAndCompress(0x80, bigEndianLength); }
+  void PadAndCompress(bool bigEndianLength) { TBlockHash::PadAndCompress(0x80, bigEndianLength); }
 
   std::uint32_t State[10] = {};
 };

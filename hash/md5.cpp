@@ -8,10 +8,6 @@ namespace vexo {
 
 namespace {
 
-// The digest of TestPattern.
-constexpr std::uint8_t KnownAnswerMD5[16] = {0x3e, 0xd8, 0x34, 0x8c, 0xd2, 0xa4, 0x45, 0xd6,
-                                             0x75, 0x5d, 0x4b, 0xc9, 0xfe, 0xdc, 0xc2, 0xc6};
-
 // |sin(x)| for x in radians, by reduction to [-pi, pi] and the Taylor series,
 // in extended precision: far more than the 32 bits the table takes from it.
 constexpr long double AbsSine(long double x) {
@@ -49,11 +45,9 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { retu
 
 }  // namespace
 
-const THashClass& THash_MD5::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_MD5>(
-      {.Name = "THash_MD5", .DigestSize = 16, .KnownAnswer = KnownAnswerMD5, .Parent = &THash_MD4::StaticClass()});
-  return info;
-}
+// The digest of TestPattern.
+const std::uint8_t THash_MD5::KnownAnswerVector[16] = {0x3e, 0xd8, 0x34, 0x8c, 0xd2, 0xa4, 0x45, 0xd6,
+                                                       0x75, 0x5d, 0x4b, 0xc9, 0xfe, 0xdc, 0xc2, 0xc6};
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 namespace vexo {
 
-class THash_MD5 : public THash_MD4 {
+class THash_MD5 : public THashFrame<THash_MD5, THash_MD4> {
  public:
-  using THash_MD4::THash_MD4;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[16];
+  static constexpr THashTraits Traits{.Name = "THash_MD5", .DigestSize = 16, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   void Transform(const std::uint8_t* block) override;
 
  protected:

@@ -8,19 +8,6 @@ namespace vexo {
 
 namespace {
 
-// The digests of TestPattern.
-constexpr std::uint8_t KnownAnswerRipeMD128[16] = {0xcf, 0xa0, 0x32, 0xcf, 0xd0, 0x8f, 0x87, 0x3a,
-                                                   0x78, 0xdf, 0x13, 0xe7, 0xeb, 0xcd, 0x98, 0x0f};
-constexpr std::uint8_t KnownAnswerRipeMD160[20] = {0x19, 0x54, 0xde, 0xbc, 0x1b, 0x55, 0x35, 0x30, 0x08, 0x1d,
-                                                   0x9b, 0x80, 0x70, 0xa0, 0xf2, 0x4a, 0x9d, 0xf7, 0x34, 0x04};
-constexpr std::uint8_t KnownAnswerRipeMD256[32] = {0xc3, 0xb1, 0xd7, 0xac, 0xa8, 0x9a, 0x47, 0x7a, 0x38, 0xd3, 0x6d,
-                                                   0x39, 0xef, 0x00, 0xfb, 0x45, 0xfc, 0x4e, 0xc3, 0x1a, 0x71, 0x21,
-                                                   0xdb, 0x9e, 0x1c, 0x76, 0xc5, 0xde, 0x99, 0x88, 0x18, 0xc2};
-constexpr std::uint8_t KnownAnswerRipeMD320[40] = {0xb7, 0xbd, 0x2c, 0x75, 0xb7, 0x13, 0x50, 0x91, 0xe4, 0x67,
-                                                   0x09, 0x46, 0xf1, 0x41, 0x5a, 0x48, 0x45, 0xdf, 0x8e, 0x07,
-                                                   0xba, 0x67, 0x4e, 0xa9, 0xfd, 0x66, 0xed, 0x01, 0xd9, 0x6f,
-                                                   0x23, 0x20, 0xb5, 0x11, 0x12, 0xc5, 0xa7, 0x41, 0xa6, 0x5c};
-
 // RIPEMD-256 starts its right line from its own four words.
 constexpr std::uint32_t InitialStateRipeMD256[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0x76543210,
                                                      0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x01234567, 0x3C2D1E0F};
@@ -402,37 +389,22 @@ __attribute__((always_inline)) inline void Lines5Round5(
 
 }  // namespace
 
-const THashClass& THash_RipeMD128::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_RipeMD128>({.Name = "THash_RipeMD128",
-                                                                 .DigestSize = 16,
-                                                                 .KnownAnswer = KnownAnswerRipeMD128,
-                                                                 .Parent = &THash_MD4::StaticClass()});
-  return info;
-}
+// The digests of TestPattern.
+const std::uint8_t THash_RipeMD128::KnownAnswerVector[16] = {0xcf, 0xa0, 0x32, 0xcf, 0xd0, 0x8f, 0x87, 0x3a,
+                                                             0x78, 0xdf, 0x13, 0xe7, 0xeb, 0xcd, 0x98, 0x0f};
 
-const THashClass& THash_RipeMD160::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_RipeMD160>({.Name = "THash_RipeMD160",
-                                                                 .DigestSize = 20,
-                                                                 .KnownAnswer = KnownAnswerRipeMD160,
-                                                                 .Parent = &THash_MD4::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_RipeMD160::KnownAnswerVector[20] = {0x19, 0x54, 0xde, 0xbc, 0x1b, 0x55, 0x35,
+                                                             0x30, 0x08, 0x1d, 0x9b, 0x80, 0x70, 0xa0,
+                                                             0xf2, 0x4a, 0x9d, 0xf7, 0x34, 0x04};
 
-const THashClass& THash_RipeMD256::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_RipeMD256>({.Name = "THash_RipeMD256",
-                                                                 .DigestSize = 32,
-                                                                 .KnownAnswer = KnownAnswerRipeMD256,
-                                                                 .Parent = &THash_MD4::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_RipeMD256::KnownAnswerVector[32] = {
+    0xc3, 0xb1, 0xd7, 0xac, 0xa8, 0x9a, 0x47, 0x7a, 0x38, 0xd3, 0x6d, 0x39, 0xef, 0x00, 0xfb, 0x45,
+    0xfc, 0x4e, 0xc3, 0x1a, 0x71, 0x21, 0xdb, 0x9e, 0x1c, 0x76, 0xc5, 0xde, 0x99, 0x88, 0x18, 0xc2};
 
-const THashClass& THash_RipeMD320::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_RipeMD320>({.Name = "THash_RipeMD320",
-                                                                 .DigestSize = 40,
-                                                                 .KnownAnswer = KnownAnswerRipeMD320,
-                                                                 .Parent = &THash_MD4::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_RipeMD320::KnownAnswerVector[40] = {
+    0xb7, 0xbd, 0x2c, 0x75, 0xb7, 0x13, 0x50, 0x91, 0xe4, 0x67, 0x09, 0x46, 0xf1, 0x41,
+    0x5a, 0x48, 0x45, 0xdf, 0x8e, 0x07, 0xba, 0x67, 0x4e, 0xa9, 0xfd, 0x66, 0xed, 0x01,
+    0xd9, 0x6f, 0x23, 0x20, 0xb5, 0x11, 0x12, 0xc5, 0xa7, 0x41, 0xa6, 0x5c};
 
 void THash_RipeMD256::Start() { StartWith(InitialStateRipeMD256); }
 

@@ -9,33 +9,36 @@
 
 namespace vexo {
 
-class THash_RipeMD128 : public THash_MD4 {
+class THash_RipeMD128 : public THashFrame<THash_RipeMD128, THash_MD4> {
  public:
-  using THash_MD4::THash_MD4;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[16];
+  static constexpr THashTraits Traits{.Name = "THash_RipeMD128", .DigestSize = 16, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   void Transform(const std::uint8_t* block) override;
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
-class THash_RipeMD160 : public THash_MD4 {
+class THash_RipeMD160 : public THashFrame<THash_RipeMD160, THash_MD4> {
  public:
-  using THash_MD4::THash_MD4;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[20];
+  static constexpr THashTraits Traits{.Name = "THash_RipeMD160", .DigestSize = 20, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   void Transform(const std::uint8_t* block) override;
 
  protected:
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
-class THash_RipeMD256 : public THash_MD4 {
+class THash_RipeMD256 : public THashFrame<THash_RipeMD256, THash_MD4> {
  public:
-  using THash_MD4::THash_MD4;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[32];
+  static constexpr THashTraits Traits{.Name = "THash_RipeMD256", .DigestSize = 32, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   // Its own initial values: the right line starts from words 5 to 8 of the
   // common ones.
   void Start() override;
@@ -45,11 +48,12 @@ class THash_RipeMD256 : public THash_MD4 {
   void TransformBlocks(const std::uint8_t* data, std::size_t count) override;
 };
 
-class THash_RipeMD320 : public THash_MD4 {
+class THash_RipeMD320 : public THashFrame<THash_RipeMD320, THash_MD4> {
  public:
-  using THash_MD4::THash_MD4;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[40];
+  static constexpr THashTraits Traits{.Name = "THash_RipeMD320", .DigestSize = 40, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   void Transform(const std::uint8_t* block) override;
 
  protected:

@@ -8,16 +8,17 @@
 #include <cstdint>
 
 #include "hash.h"
+#include "hash_frame.h"
 
 namespace vexo {
 
-class THash_Sapphire320 : public THash {
+class THash_Sapphire320 : public THashFrame<THash_Sapphire320> {
  public:
-  explicit THash_Sapphire320(TProtection *next = nullptr) : THash(next) {}
-  ~THash_Sapphire320() override;
+  static const std::uint8_t KnownAnswerVector[40];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire320", .DigestSize = 40, .KnownAnswer = KnownAnswerVector};
 
-  static const THashClass &StaticClass() noexcept;
-  const THashClass &ClassType() const noexcept override { return StaticClass(); }
+  using THashFrame::THashFrame;
+  ~THash_Sapphire320() override;
 
   void Start() override;
   void Feed(const void *data, std::int64_t size) override;
@@ -50,21 +51,47 @@ class THash_Sapphire320 : public THash {
   std::uint8_t DigestArea[40] = {};
 };
 
-#define VEXO_SAPPHIRE_CLASS(Class)                                                  \
-  class Class : public THash_Sapphire320 {                                          \
-   public:                                                                          \
-    using THash_Sapphire320::THash_Sapphire320;                                     \
-    static const THashClass &StaticClass() noexcept;                                \
-    const THashClass &ClassType() const noexcept override { return StaticClass(); } \
-  };
+// The shorter digests: the same step and closing, fewer closing outputs.
+class THash_Sapphire288 : public THashFrame<THash_Sapphire288, THash_Sapphire320> {
+ public:
+  static const std::uint8_t KnownAnswerVector[36];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire288", .DigestSize = 36, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
 
-VEXO_SAPPHIRE_CLASS(THash_Sapphire288)
-VEXO_SAPPHIRE_CLASS(THash_Sapphire256)
-VEXO_SAPPHIRE_CLASS(THash_Sapphire224)
-VEXO_SAPPHIRE_CLASS(THash_Sapphire192)
-VEXO_SAPPHIRE_CLASS(THash_Sapphire160)
-VEXO_SAPPHIRE_CLASS(THash_Sapphire128)
+class THash_Sapphire256 : public THashFrame<THash_Sapphire256, THash_Sapphire320> {
+ public:
+  static const std::uint8_t KnownAnswerVector[32];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire256", .DigestSize = 32, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
 
-#undef VEXO_SAPPHIRE_CLASS
+class THash_Sapphire224 : public THashFrame<THash_Sapphire224, THash_Sapphire320> {
+ public:
+  static const std::uint8_t KnownAnswerVector[28];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire224", .DigestSize = 28, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
+
+class THash_Sapphire192 : public THashFrame<THash_Sapphire192, THash_Sapphire320> {
+ public:
+  static const std::uint8_t KnownAnswerVector[24];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire192", .DigestSize = 24, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
+
+class THash_Sapphire160 : public THashFrame<THash_Sapphire160, THash_Sapphire320> {
+ public:
+  static const std::uint8_t KnownAnswerVector[20];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire160", .DigestSize = 20, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
+
+class THash_Sapphire128 : public THashFrame<THash_Sapphire128, THash_Sapphire320> {
+ public:
+  static const std::uint8_t KnownAnswerVector[16];
+  static constexpr THashTraits Traits{.Name = "THash_Sapphire128", .DigestSize = 16, .KnownAnswer = KnownAnswerVector};
+  using THashFrame::THashFrame;
+};
 
 }  // namespace vexo

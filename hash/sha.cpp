@@ -13,12 +13,6 @@ namespace vexo {
 
 namespace {
 
-// The digests of TestPattern.
-constexpr std::uint8_t KnownAnswerSHA[20] = {0xdc, 0x1f, 0x7d, 0x7c, 0x96, 0xdd, 0xc7, 0xfc, 0x4d, 0x0a,
-                                             0xf2, 0xcc, 0x12, 0xe7, 0xf7, 0x66, 0x5b, 0xb1, 0x85, 0xac};
-constexpr std::uint8_t KnownAnswerSHA1[20] = {0x9a, 0x01, 0x2e, 0x63, 0x96, 0x2a, 0x92, 0xeb, 0xd8, 0x2e,
-                                              0xf0, 0xbc, 0x1c, 0xa4, 0x51, 0x6a, 0x08, 0x69, 0x2e, 0x68};
-
 // The integer parts of 2^30 times the square roots of 2, 3, 5 and 10.
 constexpr std::uint32_t K1 = 0x5A827999, K2 = 0x6ED9EBA1, K3 = 0x8F1BBCDC, K4 = 0xCA62C1D6;
 
@@ -79,19 +73,12 @@ void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) no
 
 TShaScheduleProc ShaSchedule = ShaScheduleBSwap;
 
-const THashClass& THash_SHA::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_SHA>({.Name = "THash_SHA",
-                                                           .DigestSize = 20,
-                                                           .KnownAnswer = KnownAnswerSHA,
-                                                           .Parent = &THash_RipeMD160::StaticClass()});
-  return info;
-}
+// The digests of TestPattern.
+const std::uint8_t THash_SHA::KnownAnswerVector[20] = {0xdc, 0x1f, 0x7d, 0x7c, 0x96, 0xdd, 0xc7, 0xfc, 0x4d, 0x0a,
+                                                       0xf2, 0xcc, 0x12, 0xe7, 0xf7, 0x66, 0x5b, 0xb1, 0x85, 0xac};
 
-const THashClass& THash_SHA1::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_SHA1>(
-      {.Name = "THash_SHA1", .DigestSize = 20, .KnownAnswer = KnownAnswerSHA1, .Parent = &THash_SHA::StaticClass()});
-  return info;
-}
+const std::uint8_t THash_SHA1::KnownAnswerVector[20] = {0x9a, 0x01, 0x2e, 0x63, 0x96, 0x2a, 0x92, 0xeb, 0xd8, 0x2e,
+                                                        0xf0, 0xbc, 0x1c, 0xa4, 0x51, 0x6a, 0x08, 0x69, 0x2e, 0x68};
 
 void THash_SHA1::Start() {
   UseRotation = true;

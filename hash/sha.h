@@ -48,11 +48,12 @@ void ShaFinalWithShaInstructions(std::uint32_t* state, const std::uint8_t* block
                                  std::uint64_t bits, bool rotate) noexcept;
 
 // Derives from THash_RipeMD160 for its digest size of 20 only.
-class THash_SHA : public THash_RipeMD160 {
+class THash_SHA : public THashFrame<THash_SHA, THash_RipeMD160> {
  public:
-  using THash_RipeMD160::THash_RipeMD160;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[20];
+  static constexpr THashTraits Traits{.Name = "THash_SHA", .DigestSize = 20, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   // Pads with the big-endian bit length and turns the state words into the
   // big-endian digest, in place.
   void Finish() override;
@@ -66,11 +67,12 @@ class THash_SHA : public THash_RipeMD160 {
   bool UseRotation = false;
 };
 
-class THash_SHA1 : public THash_SHA {
+class THash_SHA1 : public THashFrame<THash_SHA1, THash_SHA> {
  public:
-  using THash_SHA::THash_SHA;
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  static const std::uint8_t KnownAnswerVector[20];
+  static constexpr THashTraits Traits{.Name = "THash_SHA1", .DigestSize = 20, .KnownAnswer = KnownAnswerVector};
+
+  using THashFrame::THashFrame;
   void Start() override;
 };
 

@@ -9,11 +9,6 @@ namespace vexo {
 
 namespace {
 
-// The digest of TestPattern.
-constexpr std::uint8_t KnownAnswerSnefru[32] = {0xd6, 0x90, 0xee, 0x67, 0x28, 0xd9, 0xba, 0x02, 0xa3, 0xc7, 0x90,
-                                                0xee, 0x50, 0x73, 0x19, 0x74, 0x1f, 0xbf, 0x6b, 0x83, 0xeb, 0x9a,
-                                                0x6b, 0xdf, 0xf5, 0x7a, 0xd8, 0xc3, 0x07, 0x8d, 0xa4, 0x34};
-
 // The sixteen published S-boxes, 256 words each.
 constexpr std::uint32_t SBoxes[16 * 256] = {
 #include "hash/snefru_sboxes.inc"
@@ -83,16 +78,15 @@ __attribute__((always_inline)) inline void Round(std::uint32_t (&w)[16], const T
 
 }  // namespace
 
-const THashClass& THash_Snefru::StaticClass() noexcept {
-  static const THashClass info =
-      MakeHashClass<THash_Snefru>({.Name = "THash_Snefru", .DigestSize = 32, .KnownAnswer = KnownAnswerSnefru});
-  return info;
-}
+// The digest of TestPattern.
+const std::uint8_t THash_Snefru::KnownAnswerVector[32] = {
+    0xd6, 0x90, 0xee, 0x67, 0x28, 0xd9, 0xba, 0x02, 0xa3, 0xc7, 0x90, 0xee, 0x50, 0x73, 0x19, 0x74,
+    0x1f, 0xbf, 0x6b, 0x83, 0xeb, 0x9a, 0x6b, 0xdf, 0xf5, 0x7a, 0xd8, 0xc3, 0x07, 0x8d, 0xa4, 0x34};
 
 THash_Snefru::~THash_Snefru() { SecureZero(Work, sizeof Work); }
 
 void THash_Snefru::CopyState(const THash& source) {
-  THashBlocks::CopyState(source);
+  TBlockHash::CopyState(source);
   std::memcpy(Work, static_cast<const THash_Snefru&>(source).Work, sizeof Work);
 }
 

@@ -8,16 +8,17 @@
 #include <cstdint>
 
 #include "block_hash.h"
+#include "hash_frame.h"
 
 namespace vexo {
 
-class THash_Snefru : public THashBlocks<32> {
+class THash_Snefru : public THashFrame<THash_Snefru, TBlockHash<32>> {
  public:
-  explicit THash_Snefru(TProtection* next = nullptr) : THashBlocks(next) {}
-  ~THash_Snefru() override;
+  static const std::uint8_t KnownAnswerVector[32];
+  static constexpr THashTraits Traits{.Name = "THash_Snefru", .DigestSize = 32, .KnownAnswer = KnownAnswerVector};
 
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  using THashFrame::THashFrame;
+  ~THash_Snefru() override;
 
   void Start() override;
   // Zeros after the data and the 64-bit bit length in the last eight bytes;

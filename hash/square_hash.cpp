@@ -10,10 +10,6 @@ namespace vexo {
 
 namespace {
 
-// The digest of TestPattern, fed in one call.
-constexpr std::uint8_t KnownAnswerSquare[16] = {0x80, 0x8f, 0x35, 0xea, 0x00, 0xa7, 0x77, 0x33,
-                                                0x37, 0xce, 0x55, 0x98, 0x26, 0xdd, 0xb3, 0x24};
-
 constexpr std::uint32_t InitialState[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
 // The hash's own copies of the Square cipher's tables, from the same rules
@@ -70,16 +66,14 @@ void EncryptionKeys(const std::uint32_t (&k0)[4], std::uint32_t (&e)[9][4]) {
 
 }  // namespace
 
-const THashClass& THash_Square::StaticClass() noexcept {
-  static const THashClass info =
-      MakeHashClass<THash_Square>({.Name = "THash_Square", .DigestSize = 16, .KnownAnswer = KnownAnswerSquare});
-  return info;
-}
+// The digest of TestPattern, fed in one call.
+const std::uint8_t THash_Square::KnownAnswerVector[16] = {0x80, 0x8f, 0x35, 0xea, 0x00, 0xa7, 0x77, 0x33,
+                                                          0x37, 0xce, 0x55, 0x98, 0x26, 0xdd, 0xb3, 0x24};
 
 THash_Square::~THash_Square() { SecureZero(State, sizeof State); }
 
 void THash_Square::CopyState(const THash& source) {
-  THashBlocks::CopyState(source);
+  TBlockHash::CopyState(source);
   std::memcpy(State, static_cast<const THash_Square&>(source).State, sizeof State);
 }
 

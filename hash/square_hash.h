@@ -13,16 +13,17 @@
 #include <cstdint>
 
 #include "block_hash.h"
+#include "hash_frame.h"
 
 namespace vexo {
 
-class THash_Square : public THashBlocks<16> {
+class THash_Square : public THashFrame<THash_Square, TBlockHash<16>> {
  public:
-  explicit THash_Square(TProtection* next = nullptr) : THashBlocks(next) {}
-  ~THash_Square() override;
+  static const std::uint8_t KnownAnswerVector[16];
+  static constexpr THashTraits Traits{.Name = "THash_Square", .DigestSize = 16, .KnownAnswer = KnownAnswerVector};
 
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  using THashFrame::THashFrame;
+  ~THash_Square() override;
 
   void Start() override;
   // 0x80, zeros and the length field in the last eight bytes of the block;

@@ -6,10 +6,6 @@ namespace vexo {
 
 namespace {
 
-// The digest of TestPattern.
-constexpr std::uint8_t KnownAnswerTiger[24] = {0x58, 0x78, 0x75, 0x23, 0xe0, 0x9a, 0x90, 0x84, 0xd8, 0xe3, 0x62, 0x96,
-                                               0x68, 0x95, 0xe0, 0xef, 0x9e, 0x62, 0x1b, 0x4f, 0xbc, 0x4a, 0x44, 0xca};
-
 // The four published S-boxes.
 constexpr std::uint64_t SBoxes[4 * 256] = {
 #include "hash/tiger_sboxes.inc"
@@ -100,11 +96,10 @@ void Compress(std::uint32_t* state, const std::uint8_t* data, std::size_t count,
 
 }  // namespace
 
-const THashClass& THash_Tiger::StaticClass() noexcept {
-  static const THashClass info = MakeHashClass<THash_Tiger>(
-      {.Name = "THash_Tiger", .DigestSize = 24, .KnownAnswer = KnownAnswerTiger, .Parent = &THash_MD4::StaticClass()});
-  return info;
-}
+// The digest of TestPattern.
+const std::uint8_t THash_Tiger::KnownAnswerVector[24] = {0x58, 0x78, 0x75, 0x23, 0xe0, 0x9a, 0x90, 0x84,
+                                                         0xd8, 0xe3, 0x62, 0x96, 0x68, 0x95, 0xe0, 0xef,
+                                                         0x9e, 0x62, 0x1b, 0x4f, 0xbc, 0x4a, 0x44, 0xca};
 
 void THash_Tiger::Start() {
   if (Passes < 3 || Passes > 32) Passes = 3;
@@ -112,7 +107,7 @@ void THash_Tiger::Start() {
 }
 
 void THash_Tiger::Finish() {
-  THashBlocks::PadAndCompress(0x01, false);
+  TBlockHash::PadAndCompress(0x01, false);
   NotifyChain(false);
 }
 

@@ -10,12 +10,12 @@
 
 namespace vexo {
 
-class THash_Tiger : public THash_MD4 {
+class THash_Tiger : public THashFrame<THash_Tiger, THash_MD4> {
  public:
-  using THash_MD4::THash_MD4;
+  static const std::uint8_t KnownAnswerVector[24];
+  static constexpr THashTraits Traits{.Name = "THash_Tiger", .DigestSize = 24, .KnownAnswer = KnownAnswerVector};
 
-  static const THashClass& StaticClass() noexcept;
-  const THashClass& ClassType() const noexcept override { return StaticClass(); }
+  using THashFrame::THashFrame;
 
   // Keeps Passes when it lies in 3..32, otherwise sets 3.
   void Start() override;

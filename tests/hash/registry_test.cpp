@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "hash/checksums.h"
 #include "hash/hash_registry.h"
@@ -129,6 +130,56 @@ TEST_F(HashRegistryTest, StartUpRegistersTheClassesInOrder) {
 
   InitHashFramework();  // a second start-up replaces the entries in place
   EXPECT_EQ(HashRegistry().Entries().size(), std::size(expected));
+}
+
+// Each registered descriptor names its class and the class it derives from,
+// and creates instances that answer with that very descriptor.
+TEST_F(HashRegistryTest, EveryClassHasItsPlaceInTheFamilyTree) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"THash_MD4", "THash"},
+      {"THash_MD5", "THash_MD4"},
+      {"THash_SHA", "THash_RipeMD160"},
+      {"THash_SHA1", "THash_SHA"},
+      {"THash_RipeMD128", "THash_MD4"},
+      {"THash_RipeMD160", "THash_MD4"},
+      {"THash_RipeMD256", "THash_MD4"},
+      {"THash_RipeMD320", "THash_MD4"},
+      {"THash_Haval128", "THash_Haval256"},
+      {"THash_Haval160", "THash_Haval256"},
+      {"THash_Haval192", "THash_Haval256"},
+      {"THash_Haval224", "THash_Haval256"},
+      {"THash_Haval256", "THash"},
+      {"THash_Sapphire128", "THash_Sapphire320"},
+      {"THash_Sapphire160", "THash_Sapphire320"},
+      {"THash_Sapphire192", "THash_Sapphire320"},
+      {"THash_Sapphire224", "THash_Sapphire320"},
+      {"THash_Sapphire256", "THash_Sapphire320"},
+      {"THash_Sapphire288", "THash_Sapphire320"},
+      {"THash_Sapphire320", "THash"},
+      {"THash_Snefru", "THash"},
+      {"THash_Square", "THash"},
+      {"THash_Tiger", "THash_MD4"},
+      {"THash_XOR16", "TChecksum"},
+      {"THash_XOR32", "TChecksum"},
+      {"THash_CRC16_CCITT", "THash_XOR16"},
+      {"Thash_CRC16_Standard", "THash_XOR16"},
+      {"THash_CRC32", "THash_XOR32"},
+  };
+  const auto& entries = HashRegistry().Entries();
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const THashClass& cls = *entries[i].Class;
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(cls.Name, expected[i].first);
+    ASSERT_NE(cls.Parent, nullptr);
+    EXPECT_EQ(cls.Parent->Name, expected[i].second);
+    const TRef<THash> hash = cls.Create();
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(&hash->ClassType(), &cls);
+    EXPECT_GT(hash->DigestSize(), 0);
+  }
+  EXPECT_EQ(TChecksum::StaticClass().Parent, &THash::StaticClass());
+  EXPECT_EQ(THash::StaticClass().Parent, &TProtection::StaticClass());
 }
 
 TEST_F(HashRegistryTest, FindsTheDefaultClassByEveryName) {
