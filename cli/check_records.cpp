@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/command_support.h"
-#include "cli/names.h"
-#include "cli/ordered_work.h"
 #include "cipher/cipher_registry.h"
+#include "cli/command_support.h"
+#include "cli/ordered_work.h"
+#include "cli/shown_names.h"
 #include "managers/catalog.h"
 #include "protection/cancel.h"
 #include "protection/stream.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/names.h"
 #include "cli/progress.h"
+#include "cli/shown_names.h"
 #include "protection/cancel.h"
 #include "protection/parallel_coding.h"
 

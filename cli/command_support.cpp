@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "cli/formats.h"
-#include "cli/names.h"
 #include "cli/passphrase.h"
+#include "cli/shown_names.h"
 #include "managers/catalog.h"
 
 namespace vexo::cli {

@@ -14,8 +14,8 @@
 #include <memory>
 #include <set>
 
-#include "cli/names.h"
 #include "cli/options.h"
+#include "cli/shown_names.h"
 #include "protection/errors.h"
 
 namespace vexo::cli {

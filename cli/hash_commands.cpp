@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "cli/command_support.h"
-#include "cli/names.h"
+#include "cli/digest_lines.h"
 #include "cli/ordered_work.h"
+#include "cli/shown_names.h"
 #include "hash/hash_registry.h"
 #include "managers/hash_manager.h"
 #include "protection/secure_bytes.h"

@@ -6,8 +6,8 @@
 
 #include "cli/commands.h"
 #include "cli/help.h"
-#include "cli/names.h"
 #include "cli/options.h"
+#include "cli/shown_names.h"
 #include "managers/frameworks.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/names.h"
+#include "cli/shown_names.h"
 #include "cli/text_layout.h"
 #include "protection/cancel.h"
 #include "protection/errors.h"

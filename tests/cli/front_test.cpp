@@ -2,9 +2,10 @@
 // way names are shown.
 #include <gtest/gtest.h>
 
-#include "cli/names.h"
+#include "cli/digest_lines.h"
 #include "cli/progress.h"
 #include "cli/roff.h"
+#include "cli/shown_names.h"
 #include "cli/text_layout.h"
 
 namespace vexo::cli {

@@ -22,7 +22,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/names.h"
+#include "cli/shown_names.h"
+#include "cli/digest_lines.h"
 #include "fuzz_input.h"
 
 namespace vexo::fuzz {

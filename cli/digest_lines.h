@@ -1,23 +1,14 @@
-// File names as vexo-cli shows them, and the lines of the digest lists that
-// carry them. A name with control characters (a line feed, an escape) could
-// break a message or a listing apart or drive the terminal, so it is shown
-// escaped, in the styles of the GNU core utilities.
+// The lines of the digest lists that "hash" writes and "hash -c" reads, and
+// the file names they carry: escaped where a name would break its line, in
+// the forms of md5sum and sha1sum.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace vexo::cli {
-
-// The name unchanged when it has no control characters; otherwise quoted
-// for the shell: 'a'$'\n''b'.
-std::string ShownName(std::string_view name);
-
-// Text with each of Names that needs it replaced by its ShownName.
-std::string WithShownNames(std::string text, const std::vector<std::string>& names);
 
 // The name field of a digest line: a name with a backslash, line feed or
 // carriage return gets them escaped (\\, \n, \r), and *Escaped is set: the
