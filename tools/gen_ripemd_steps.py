@@ -12,8 +12,13 @@ the list rotated right by k.
 The four-register rounds serve RIPEMD-128 and -256, the five-register rounds
 RIPEMD-160 and -320.
 
-Usage: tools/gen_ripemd_steps.py
+Usage: gen_ripemd_steps.py [OUTPUT]         (default: hash/ripemd_steps.inc)
+       gen_ripemd_steps.py --check FILE  (exit status 1 when FILE differs)
 """
+import sys
+
+sys.dont_write_bytecode = True  # run from the source tree: leave no __pycache__ in it
+from pi_digits import generator_main  # noqa: E402
 
 RHO = [7, 4, 13, 1, 10, 6, 15, 3, 12, 0, 9, 5, 2, 14, 11, 8]
 SHIFT_LEFT = [
@@ -73,12 +78,12 @@ def round_function(registers, round_index):
     return '\n'.join(lines)
 
 
-def main():
-    for registers in (4, 5):
-        for j in range(registers):
-            print(round_function(registers, j))
-            print()
+def render():
+    head = ('// The rounds of the RIPEMD lines, printed by tools/gen_ripemd_steps.py from\n'
+            '// the designers\' word-order rule and shift tables; do not edit.\n\n')
+    rounds = [round_function(registers, j) for registers in (4, 5) for j in range(registers)]
+    return head + '\n\n'.join(rounds) + '\n'
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(generator_main(sys.argv, 'hash/ripemd_steps.inc', render))
