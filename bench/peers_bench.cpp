@@ -1,16 +1,15 @@
 // Every primitive of ours beside every peer library on this machine that
-// implements the same algorithm, at 64 bytes, 4 KiB and 1 MiB per call.
+// implements the same algorithm, at 64 bytes, 4 KiB and 1 MiB per call, and
+// the operations counted per call (key setups, key derivation). The rows
+// come from one source per subsystem (cipher_rows.cpp, hash_rows.cpp,
+// format_rows.cpp, kdf_rows.cpp); each contestant's state is made once.
 //
 // Each repetition runs every contestant of a row once, the order rotated by
 // one place from repetition to repetition, so that no contestant always runs
 // first (cold caches, clock ramps) or last. The table then gives the median
-// rate of each and the ratio of ours to the fastest peer; rows without a peer
-// give our rate and cycles per byte (time-stamp counter cycles).
-//
-// Our cmCTS has no peer; it is set beside the peers' CBC, whose work per
-// block is the same. Our cmCFB is the 8-bit one (CFB8 at the peers). SHA as
-// first published has no peer; it is set beside SHA-1, with the processor's
-// SHA instructions where the peer uses them.
+// rate of each with its range (min-max over the repetitions) and the ratio
+// of ours to the fastest peer, named; rows without a peer give our rate and
+// cycles per byte (time-stamp counter cycles).
 //
 // Usage: peers_bench [--reps=N] [--min_time=S] [--filter=TEXT] (rows whose
 // name contains TEXT). Pin it to one core: taskset -c 3 build/bench/peers_bench
@@ -20,44 +19,50 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/peers.h"
-#include "cipher/cipher.h"
-#include "cipher/cipher_registry.h"
 #include "ciphers/registrations.h"
-#include "hash/hash.h"
 #include "hash/hash_registry.h"
-#include "protection/string_format.h"
 #include "protection/support.h"
+
+#if VEXO_PEER_OPENSSL
+#include <openssl/provider.h>
+#endif
+#if VEXO_PEER_GCRYPT
+#include <gcrypt.h>
+#endif
+#if VEXO_PEER_TOMCRYPT
+#include <tomcrypt.h>
+#endif
+#if VEXO_PEER_RHASH
+#include <rhash.h>
+#endif
 
 #if defined(__x86_64__)
 #include <x86intrin.h>
 #endif
 
+namespace vexo::bench {
+
+const std::uint8_t Key[48] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba, 0x98,
+                              0x76, 0x54, 0x32, 0x10, 0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78,
+                              0x87, 0x96, 0xa5, 0xb4, 0xc3, 0xd2, 0xe1, 0xf0, 0x11, 0x22, 0x33, 0x44,
+                              0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x00};
+const std::uint8_t IV[16] = {};
+volatile unsigned long Sink = 0;
+
 namespace {
-
-using vexo::bench::Op;
-using vexo::bench::Work;
-
-const std::size_t Sizes[] = {64, 4096, 1 << 20};
-
-struct Contestant {
-  std::string Library;
-  Work Run;
-};
 
 struct Row {
   std::string Primitive;  // "Blowfish cmCTS encode"
-  std::size_t Size = 0;
+  std::size_t Size = 0;   // bytes per run; 0: counted per call
   std::vector<Contestant> Contestants;  // ours first
   std::string PeerNote;                 // what the peers run, when it differs
+  double UnitsPerRun() const { return Size != 0 ? static_cast<double>(Size) : 1.0; }
 };
 
 std::vector<Row>& Rows() {
@@ -65,11 +70,13 @@ std::vector<Row>& Rows() {
   return rows;
 }
 
-// Median rates in bytes per second, by row and contestant.
+// The rates of each run (bytes or calls per second), by row and contestant.
 std::map<std::pair<std::size_t, std::size_t>, std::vector<double>>& Rates() {
   static std::map<std::pair<std::size_t, std::size_t>, std::vector<double>> rates;
   return rates;
 }
+
+}  // namespace
 
 std::vector<std::uint8_t>& Buffer(std::size_t size) {
   static std::map<std::size_t, std::vector<std::uint8_t>> buffers;
@@ -82,105 +89,40 @@ std::vector<std::uint8_t>& Buffer(std::size_t size) {
   return b;
 }
 
-// ---- ours ----
-
-struct CipherOp {
-  const char* Name;
-  vexo::TCipherMode Mode;
-  bool Encode;
-  Op PeerOp;
-};
-constexpr CipherOp CipherOps[] = {
-    {"cmCTS encode", vexo::cmCTS, true, Op::CbcEncode},  {"cmCTS decode", vexo::cmCTS, false, Op::CbcDecode},
-    {"cmCBC encode", vexo::cmCBC, true, Op::CbcEncode},  {"cmCBC decode", vexo::cmCBC, false, Op::CbcDecode},
-    {"cmECB encode", vexo::cmECB, true, Op::EcbEncode},  {"cmECB decode", vexo::cmECB, false, Op::EcbDecode},
-    {"cmCFB decode", vexo::cmCFB, false, Op::Cfb8Decode},
-};
-
-Work OurCipher(const vexo::TCipherClass& cls, const CipherOp& op) {
-  vexo::TRef<vexo::TCipher> cipher = cls.Create();
-  std::vector<std::uint8_t> key(static_cast<std::size_t>(std::max(cls.KeySize, 1)), 0x5C);
-  cipher->Init(key.data(), static_cast<std::int32_t>(key.size()));
-  cipher->Mode = op.Mode;
-  return [cipher, encode = op.Encode](std::uint8_t* data, std::size_t size) {
-    if (encode)
-      cipher->EncodeData(data, data, static_cast<std::int64_t>(size));
-    else
-      cipher->DecodeData(data, data, static_cast<std::int64_t>(size));
-  };
-}
-
-Work OurHash(const vexo::THashClass& cls) {
-  vexo::TRef<vexo::THash> hash = cls.Create();
-  return [hash](std::uint8_t* data, std::size_t size) {
-    hash->Start();
-    hash->Feed(data, static_cast<std::int64_t>(size));
-    hash->Finish();
-    benchmark::DoNotOptimize(hash->DigestBytes()[0]);
-  };
-}
-
-// Text formats: the rate counts the binary side's bytes; decoding reads the
-// text that encoding the buffer gives.
-Work OurFormat(std::int32_t format, bool encode, std::size_t size) {
-  if (encode)
-    return [format](std::uint8_t* data, std::size_t n) {
-      benchmark::DoNotOptimize(vexo::BinaryToText(data, static_cast<std::int64_t>(n), format));
-    };
-  auto text = std::make_shared<std::string>(
-      vexo::BinaryToText(Buffer(size).data(), static_cast<std::int64_t>(size), format));
-  return [format, text](std::uint8_t*, std::size_t) {
-    benchmark::DoNotOptimize(vexo::TextToBinary(text->data(), static_cast<std::int64_t>(text->size()), format));
-  };
-}
-
-void AddRow(std::string primitive, std::size_t size, Work ours, std::vector<vexo::bench::PeerWork> peers,
-            std::string note = {}) {
+void AddRow(std::string primitive, std::size_t size, Work ours, std::vector<Contestant> peers, std::string note) {
   Row row{std::move(primitive), size, {{"vexo", std::move(ours)}}, std::move(note)};
-  for (auto& p : peers) row.Contestants.push_back({std::move(p.Library), std::move(p.Run)});
+  for (auto& p : peers) row.Contestants.push_back(std::move(p));
   Rows().push_back(std::move(row));
 }
 
-void BuildRows(const std::string& filter) {
-  const auto wanted = [&](const std::string& name) { return filter.empty() || name.find(filter) != std::string::npos; };
-  for (const auto& entry : vexo::CipherRegistry().Entries()) {
-    const vexo::TCipherClass* cls = entry.Class;
-    const std::string name = vexo::ShortClassName(cls);
-    for (const CipherOp& op : CipherOps) {
-      const std::string primitive = name + " " + op.Name;
-      if (!wanted(primitive)) continue;
-      for (std::size_t size : Sizes) {
-        auto peers = vexo::bench::CipherPeers(cls->Name, op.PeerOp);
-        const bool cts = op.Mode == vexo::cmCTS;
-        const bool cfb = op.Mode == vexo::cmCFB;
-        AddRow(primitive, size, OurCipher(*cls, op), std::move(peers), cts ? "peers: CBC" : cfb ? "peers: CFB8" : "");
-      }
-    }
-  }
-  for (const auto& entry : vexo::HashRegistry().Entries()) {
-    const vexo::THashClass* cls = entry.Class;
-    const std::string name = vexo::ShortClassName(cls);
-    if (!wanted(name)) continue;
-    for (std::size_t size : Sizes) {
-      const bool sha0 = cls->Name == "THash_SHA";
-      AddRow(name, size, OurHash(*cls), vexo::bench::HashPeers(sha0 ? "THash_SHA1" : std::string(cls->Name)),
-             sha0 ? "peers: SHA-1" : "");
-    }
-  }
-  const struct {
-    const char* Name;
-    std::int32_t Format;
-    bool Encode;
-    Op PeerOp;
-  } formats[] = {{"base64 encode", 4196, true, Op::Base64Encode},
-                 {"base64 decode", 4196, false, Op::Base64Decode},
-                 {"hex encode", 16, true, Op::HexEncode},
-                 {"hex decode", 16, false, Op::HexDecode}};
-  for (const auto& f : formats) {
-    if (!wanted(f.Name)) continue;
-    for (std::size_t size : Sizes)
-      AddRow(f.Name, size, OurFormat(f.Format, f.Encode, size), vexo::bench::FormatPeers(f.PeerOp, Buffer(size)));
-  }
+void Add(std::vector<Contestant>& peers, const char* library, Work work) {
+  if (work) peers.push_back({library, std::move(work)});
+}
+
+namespace {
+
+// Loads OpenSSL's legacy provider and starts libgcrypt, libtomcrypt and rhash.
+void InitPeers() {
+#if VEXO_PEER_OPENSSL
+  OSSL_PROVIDER_load(nullptr, "legacy");
+  OSSL_PROVIDER_load(nullptr, "default");
+#endif
+#if VEXO_PEER_GCRYPT
+  gcry_check_version(nullptr);
+  gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+#endif
+#if VEXO_PEER_TOMCRYPT
+  for (const ltc_cipher_descriptor* c : {&blowfish_desc, &twofish_desc, &safer_k64_desc, &safer_sk64_desc,
+                                         &safer_k128_desc, &safer_sk128_desc, &xtea_desc})
+    register_cipher(c);
+  for (const ltc_hash_descriptor* h :
+       {&md4_desc, &md5_desc, &sha1_desc, &rmd128_desc, &rmd160_desc, &rmd256_desc, &rmd320_desc, &tiger_desc})
+    register_hash(h);
+#endif
+#if VEXO_PEER_RHASH
+  rhash_library_init();
+#endif
 }
 
 // ---- running ----
@@ -193,7 +135,7 @@ void RunOne(benchmark::State& state, std::size_t row, std::size_t contestant) {
     work(data.data(), data.size());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * r.Size));
+  if (r.Size != 0) state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * r.Size));
 }
 
 // Collects each run's rate instead of printing a line per run.
@@ -206,8 +148,8 @@ class Collector : public benchmark::BenchmarkReporter {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       const auto key = order_.at(next_++);
       const double seconds = run.real_accumulated_time;
-      const double bytes = static_cast<double>(run.iterations) * static_cast<double>(Rows()[key.first].Size);
-      if (seconds > 0) Rates()[key].push_back(bytes / seconds);
+      const double units = static_cast<double>(run.iterations) * Rows()[key.first].UnitsPerRun();
+      if (seconds > 0) Rates()[key].push_back(units / seconds);
     }
   }
 
@@ -216,10 +158,16 @@ class Collector : public benchmark::BenchmarkReporter {
   std::size_t next_ = 0;
 };
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
+// The median and the range of a contestant's rates.
+struct Spread {
+  double Median = 0, Min = 0, Max = 0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) return {};
   std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  const std::size_t n = v.size();
+  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
 // Time-stamp counter ticks per second, for the cycles-per-byte column.
@@ -242,39 +190,83 @@ std::string SizeName(std::size_t size) {
   return std::to_string(size) + " B";
 }
 
-void PrintTable(double ticks) {
-  std::printf("\n| primitive | size | vexo MB/s | cpb | fastest peer | peer MB/s | ratio | all peers (MB/s) |\n");
-  std::printf("|---|---|---:|---:|---|---:|---:|---|\n");
-  for (std::size_t i = 0; i < Rows().size(); ++i) {
-    const Row& r = Rows()[i];
-    const double ours = Median(Rates()[{i, 0}]);
-    double best = 0;
-    std::string bestName = "-", all;
-    for (std::size_t c = 1; c < r.Contestants.size(); ++c) {
-      const double rate = Median(Rates()[{i, c}]);
-      char part[64];
-      std::snprintf(part, sizeof part, "%s%s %.0f", all.empty() ? "" : ", ", r.Contestants[c].Library.c_str(),
-                    rate / 1e6);
-      all += part;
-      if (rate > best) {
-        best = rate;
-        bestName = r.Contestants[c].Library;
-      }
+// A rate with its range: MB/s for the per-byte rows, calls per second for
+// the others.
+std::string RateText(const Spread& s, bool perByte) {
+  const double scale = perByte ? 1e6 : 1;
+  char text[96];
+  std::snprintf(text, sizeof text, perByte ? "%.1f (%.1f-%.1f)" : "%.0f (%.0f-%.0f)", s.Median / scale,
+                s.Min / scale, s.Max / scale);
+  return text;
+}
+
+// The fastest peer of a row by median rate, and every peer's median.
+struct PeerSummary {
+  std::size_t Fastest = 0;  // 0: no peer
+  std::string All;
+};
+
+PeerSummary SummarizePeers(std::size_t row, bool perByte) {
+  const Row& r = Rows()[row];
+  PeerSummary summary;
+  double best = 0;
+  for (std::size_t c = 1; c < r.Contestants.size(); ++c) {
+    const double rate = SpreadOf(Rates()[{row, c}]).Median;
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.*f", summary.All.empty() ? "" : ", ", r.Contestants[c].Library.c_str(),
+                  perByte ? 0 : 1, rate / (perByte ? 1e6 : 1));
+    summary.All += part;
+    if (rate > best) {
+      best = rate;
+      summary.Fastest = c;
     }
-    const double cpb = ours > 0 && ticks > 0 ? ticks / ours : 0;
-    if (!r.PeerNote.empty() && !all.empty()) all += " (" + r.PeerNote + ")";
-    if (best > 0)
-      std::printf("| %s | %s | %.1f | %.2f | %s | %.1f | %.2f | %s |\n", r.Primitive.c_str(), SizeName(r.Size).c_str(),
-                  ours / 1e6, cpb, bestName.c_str(), best / 1e6, ours / best, all.c_str());
-    else
-      std::printf("| %s | %s | %.1f | %.2f | - | - | - | no peer |\n", r.Primitive.c_str(), SizeName(r.Size).c_str(),
-                  ours / 1e6, cpb);
   }
+  if (!r.PeerNote.empty() && !summary.All.empty()) summary.All += " (" + r.PeerNote + ")";
+  return summary;
+}
+
+void PrintRow(std::size_t i, double ticks) {
+  const Row& r = Rows()[i];
+  const bool perByte = r.Size != 0;
+  const Spread ours = SpreadOf(Rates()[{i, 0}]);
+  const PeerSummary peers = SummarizePeers(i, perByte);
+  const std::string size = perByte ? SizeName(r.Size) : "call";
+  const double perUnit = ours.Median > 0 && ticks > 0 ? ticks / ours.Median : 0;
+  char cost[32];  // cycles per byte, or per call
+  std::snprintf(cost, sizeof cost, perByte ? "%.2f" : "%.0f", perUnit);
+  if (peers.Fastest == 0) {
+    std::printf("| %s | %s | %s | %s | - | - | - | no peer |\n", r.Primitive.c_str(), size.c_str(),
+                RateText(ours, perByte).c_str(), cost);
+    return;
+  }
+  const Spread best = SpreadOf(Rates()[{i, peers.Fastest}]);
+  std::printf("| %s | %s | %s | %s | %s | %s | %.2f (%.2f-%.2f) | %s |\n", r.Primitive.c_str(), size.c_str(),
+              RateText(ours, perByte).c_str(), cost, r.Contestants[peers.Fastest].Library.c_str(),
+              RateText(best, perByte).c_str(), ours.Median / best.Median, ours.Min / best.Max, ours.Max / best.Min,
+              peers.All.c_str());
+}
+
+// The ratio's range sets our slowest run beside the peer's fastest and our
+// fastest beside its slowest.
+void PrintTable(double ticks) {
+  std::printf("\n| primitive | size | vexo MB/s (range) | cpb | fastest peer | peer MB/s (range) | ratio (range) | "
+              "all peers (MB/s) |\n");
+  std::printf("|---|---|---:|---:|---|---:|---:|---|\n");
+  for (std::size_t i = 0; i < Rows().size(); ++i)
+    if (Rows()[i].Size != 0) PrintRow(i, ticks);
+  std::printf("\n| operation | per | vexo per s (range) | cycles | fastest peer | peer per s (range) | ratio (range) | "
+              "all peers (per s) |\n");
+  std::printf("|---|---|---:|---:|---|---:|---:|---|\n");
+  for (std::size_t i = 0; i < Rows().size(); ++i)
+    if (Rows()[i].Size == 0) PrintRow(i, ticks);
 }
 
 }  // namespace
 
+}  // namespace vexo::bench
+
 int main(int argc, char** argv) {
+  using namespace vexo::bench;
   int reps = 7;
   double minTime = 0.02;
   std::string filter;
@@ -287,8 +279,11 @@ int main(int argc, char** argv) {
   vexo::InitSupport();
   vexo::InitHashFramework();
   vexo::InitCipherFramework();
-  vexo::bench::InitPeers();
-  BuildRows(filter);
+  InitPeers();
+  AddCipherRows(filter);
+  AddHashRows(filter);
+  AddFormatRows(filter);
+  AddKdfRows(filter);
 
   // Registration order is run order: repetition by repetition, each row's
   // contestants rotated by the repetition number.
