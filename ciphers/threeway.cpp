@@ -1,5 +1,6 @@
 #include "ciphers/threeway.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -7,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -36,6 +38,8 @@ constexpr std::uint32_t DecodeStart = 0xB1B1;
 
 struct Words {
   std::uint32_t a0, a1, a2;
+
+  friend Words operator^(const Words& a, const Words& b) noexcept { return {a.a0 ^ b.a0, a.a1 ^ b.a1, a.a2 ^ b.a2}; }
 };
 
 // The linear step. Each output word is
@@ -126,41 +130,42 @@ inline void Store(std::uint8_t* p, const Words& a) noexcept {
   StoreLE32(p + 8, a.a2);
 }
 
-template <int N>
-void DecodeGroup(const T3WayKey& key, std::uint8_t* b) noexcept {
-  Words a[N];
-  for (int n = 0; n < N; ++n) a[n] = Mu(Load(b + 12 * n));
-  CoreGroup<N>(a, key.DecodeKey, key.DecodeConstants);
-  for (int n = 0; n < N; ++n) Store(b + 12 * n, Mu(a[n]));
-}
+// The block loops' word routines for the portable route. Decryption runs
+// the same rounds with the decryption key between two bit reversals. The
+// last one to three decoded blocks go side by side too: a lone block waits
+// on its own chain.
+struct ThreeWayWords {
+  using Context = const T3WayKey&;
+  using Block = Words;
+  static constexpr std::array EncodeGroups{4, 1};
+  static constexpr std::array DecodeGroups{4, 3, 2, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept { return vexo::Load(p); }
+  static void Store(std::uint8_t* p, const Block& a) noexcept { vexo::Store(p, a); }
+  template <int N>
+  static void Encrypt(Context key, Block (&a)[N]) noexcept {
+    CoreGroup<N>(a, key.EncodeKey, key.EncodeConstants);
+  }
+  template <int N>
+  static void Decrypt(Context key, Block (&a)[N]) noexcept {
+    for (int n = 0; n < N; ++n) a[n] = Mu(a[n]);
+    CoreGroup<N>(a, key.DecodeKey, key.DecodeConstants);
+    for (int n = 0; n < N; ++n) a[n] = Mu(a[n]);
+  }
+};
+
+using ThreeWayLoops = TBlockLoops<ThreeWayWords>;
 
 }  // namespace
 
-void TCipher_3Way::EncodeBlock(void* block) {
-  auto* b = static_cast<std::uint8_t*>(block);
-  Words a[1] = {Load(b)};
-  CoreGroup<1>(a, Key().EncodeKey, Key().EncodeConstants);
-  Store(b, a[0]);
-}
+void TCipher_3Way::EncodeBlock(void* block) { ThreeWayLoops::EncodeBlock(Key(), block); }
 
-// The chained whole blocks of cmCTS and cmCBC with F held as three words.
+void TCipher_3Way::DecodeBlock(void* block) { ThreeWayLoops::DecodeBlock(Key(), block); }
+
 void TCipher_3Way::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                bool doubleFeedback) {
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  auto* f = static_cast<std::uint8_t*>(feedback);
-  Words chain = Load(f);
-  for (; count > 0; --count, s += 12, d += 12) {
-    const Words plain = Load(s);
-    Words a[1] = {{plain.a0 ^ chain.a0, plain.a1 ^ chain.a1, plain.a2 ^ chain.a2}};
-    CoreGroup<1>(a, Key().EncodeKey, Key().EncodeConstants);
-    Store(d, a[0]);
-    chain = doubleFeedback ? Words{chain.a0 ^ a[0].a0, chain.a1 ^ a[0].a1, chain.a2 ^ a[0].a2} : a[0];
-  }
-  Store(f, chain);
+  ThreeWayLoops::EncodeChain(Key(), source, dest, count, feedback, doubleFeedback);
 }
-
-void TCipher_3Way::DecodeBlock(void* block) { DecodeGroup<1>(Key(), static_cast<std::uint8_t*>(block)); }
 
 void TCipher_3Way::EncodeBlocks(void* blocks, std::int64_t count) {
   ThreeWayCodeBlocks(Key(), static_cast<std::uint8_t*>(blocks), count, false);
@@ -171,37 +176,10 @@ void TCipher_3Way::DecodeBlocks(void* blocks, std::int64_t count) {
 }
 
 void ThreeWayCodeBlocksPortable(const T3WayKey& key, std::uint8_t* b, std::int64_t count, bool decode) noexcept {
-  constexpr int Group = 4;
-  if (!decode) {
-    for (; count >= Group; count -= Group, b += 12 * Group) {
-      Words a[Group];
-      for (int n = 0; n < Group; ++n) a[n] = Load(b + 12 * n);
-      CoreGroup<Group>(a, key.EncodeKey, key.EncodeConstants);
-      for (int n = 0; n < Group; ++n) Store(b + 12 * n, a[n]);
-    }
-    for (; count > 0; --count, b += 12) {
-      Words a[1] = {Load(b)};
-      CoreGroup<1>(a, key.EncodeKey, key.EncodeConstants);
-      Store(b, a[0]);
-    }
-    return;
-  }
-  for (; count >= Group; count -= Group, b += 12 * Group) DecodeGroup<Group>(key, b);
-  // The last one to three blocks side by side too: a lone block waits on
-  // its own chain.
-  switch (count) {
-    case 3:
-      DecodeGroup<3>(key, b);
-      break;
-    case 2:
-      DecodeGroup<2>(key, b);
-      break;
-    case 1:
-      DecodeGroup<1>(key, b);
-      break;
-    default:
-      break;
-  }
+  if (decode)
+    ThreeWayLoops::DecodeBlocks(key, b, count);
+  else
+    ThreeWayLoops::EncodeBlocks(key, b, count);
 }
 
 void TCipher_3Way::SetupKey(const std::uint8_t* k, std::int32_t size) {
