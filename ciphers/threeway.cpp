@@ -4,12 +4,12 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
 #include "cipher/block_loops.h"
 #include "protection/bytes.h"
+#include "protection/compiler.h"
 
 namespace vexo {
 
@@ -214,7 +214,7 @@ struct TPlanes {
   V w0, w1, w2;
 };
 
-#define VEXO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+#define VEXO_AVX2 VEXO_TARGET_AVX2 VEXO_ALWAYS_INLINE
 
 VEXO_AVX2 V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 
@@ -307,7 +307,7 @@ VEXO_AVX2 TPlanes CorePlanes(TPlanes a, const TKeyPlanes& key) {
   return ThetaPlanes(a);
 }
 
-__attribute__((target("avx2"))) void BroadcastKey(TKeyPlanes& planes, const std::uint32_t* k,
+VEXO_TARGET_AVX2 void BroadcastKey(TKeyPlanes& planes, const std::uint32_t* k,
                                                   const std::uint32_t* rc) noexcept {
   for (int i = 0; i <= Rounds; ++i) {
     const std::uint32_t flip = i == Rounds ? ~0u : 0u;
@@ -375,7 +375,7 @@ VEXO_AVX2 void CodeGroupOf8(std::uint8_t* p, const TKeyPlanes& key) {
 }
 
 template <bool Decode>
-__attribute__((target("avx2"))) void CodeBlocksAvx2(const T3WayKey& key, std::uint8_t* b, std::int64_t count) noexcept {
+VEXO_TARGET_AVX2 void CodeBlocksAvx2(const T3WayKey& key, std::uint8_t* b, std::int64_t count) noexcept {
   // A lone block is quicker alone: a pass of eight lanes costs about what
   // one and a half blocks cost one at a time.
   if (count % 8 == 1) {
@@ -410,29 +410,14 @@ void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int6
     CodeBlocksAvx2<false>(key, blocks, count);
 }
 
-// AVX2 in leaf 7, and the system saving the 256-bit registers: OSXSAVE and
-// AVX in leaf 1, the SSE and AVX state bits in XCR0.
-bool ProcessorHasAvx2() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
-  unsigned xcr0 = 0, xcr0High = 0;
-  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
-  if ((xcr0 & 6) != 6) return false;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return (ebx & bit_AVX2) != 0;
-}
-
 #else
 
 void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode) noexcept {
   ThreeWayCodeBlocksPortable(key, blocks, count, decode);
 }
 
-bool ProcessorHasAvx2() noexcept { return false; }
-
 #endif
 
-TThreeWayBlocksProc ThreeWayCodeBlocks = ProcessorHasAvx2() ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
+TThreeWayBlocksProc ThreeWayCodeBlocks = ThreeWayCodeBlocksPortable;
 
 }  // namespace vexo

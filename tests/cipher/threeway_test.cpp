@@ -12,6 +12,7 @@
 #include "cipher_test_util.h"
 #include "peer_oracle.h"
 #include "protection/bytes.h"
+#include "protection/cpu_features.h"
 #include "support/temp_dir.h"
 
 namespace vexo {
@@ -65,7 +66,7 @@ class TBlocksRoutine {
 // The portable routine always; the AVX2 one where this processor has it.
 std::vector<std::pair<std::string, TThreeWayBlocksProc>> BlockRoutines() {
   std::vector<std::pair<std::string, TThreeWayBlocksProc>> routines = {{"portable", &ThreeWayCodeBlocksPortable}};
-  if (ProcessorHasAvx2()) routines.emplace_back("AVX2", &ThreeWayCodeBlocksAvx2);
+  if (ProcessorFeatures().Avx2) routines.emplace_back("AVX2", &ThreeWayCodeBlocksAvx2);
   return routines;
 }
 
@@ -96,7 +97,7 @@ TEST(ThreeWay, AgreesWithCryptoPPInBothDirections) {
 // address, it gives the portable routine's bytes, the bytes around the
 // blocks included.
 TEST(ThreeWay, VectorRoutineMatchesThePortableOne) {
-  if (!ProcessorHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!ProcessorFeatures().Avx2) GTEST_SKIP() << "no AVX2 on this processor";
   std::mt19937_64 random(0x3A7A8u);
   for (int keyNumber = 0; keyNumber < 20; ++keyNumber) {
     Bytes key(12);
