@@ -58,9 +58,10 @@ struct TBlockLoops {
   using Block = typename Words::Block;
   static constexpr std::int64_t BlockSize = sizeof(Block);
 
-  // N blocks in place, one direction.
+  // N blocks in place, one direction. The group is one unit, the cipher's
+  // routines inlined, so that its blocks stay in registers.
   template <int N, bool Decode>
-  static void CodeGroup(const Context& context, std::uint8_t* b) noexcept {
+  VEXO_FLATTEN static void CodeGroup(const Context& context, std::uint8_t* b) noexcept {
     if constexpr (CodesBytes<Words, N, Decode>) {
       Words::template CodeBytes<N, Decode>(context, b);
     } else {
@@ -93,7 +94,7 @@ struct TBlockLoops {
   // The chained whole blocks of cmCTS and cmCBC (see TCipher::EncodeChain)
   // with F held as a Block: the chain from one block to the next never goes
   // through memory.
-  static void EncodeChain(Context context, const void* source, void* dest, std::int64_t count, void* feedback,
+  VEXO_FLATTEN static void EncodeChain(Context context, const void* source, void* dest, std::int64_t count, void* feedback,
                           bool doubleFeedback) noexcept {
     const auto* s = static_cast<const std::uint8_t*>(source);
     auto* d = static_cast<std::uint8_t*>(dest);
@@ -144,7 +145,7 @@ struct TBlockLoops {
   }
 
   template <int N, bool DoubleFeedback>
-  static void DecodeChainGroup(const Context& context, std::uint8_t* b, Block& f) noexcept {
+  VEXO_FLATTEN static void DecodeChainGroup(const Context& context, std::uint8_t* b, Block& f) noexcept {
     Block x[N], masks[N];
     for (int i = 0; i < N; ++i) {
       x[i] = Words::Load(b + BlockSize * i);

@@ -76,12 +76,17 @@ struct GostWords {
 
   template <const TSubkeyOrder& Order, int N>
   static void Crypt(const std::uint32_t* k, Block (&x)[N]) noexcept {
+    std::uint32_t n1[N], n2[N];
+    for (int i = 0; i < N; ++i) {
+      n1[i] = x[i][0];
+      n2[i] = x[i][1];
+    }
 #pragma GCC unroll 16
     for (int j = 0; j < 32; j += 2) {
-      for (int i = 0; i < N; ++i) x[i][1] ^= Round(x[i][0] + k[Order[j]]);
-      for (int i = 0; i < N; ++i) x[i][0] ^= Round(x[i][1] + k[Order[j + 1]]);
+      for (int i = 0; i < N; ++i) n2[i] ^= Round(n1[i] + k[Order[j]]);
+      for (int i = 0; i < N; ++i) n1[i] ^= Round(n2[i] + k[Order[j + 1]]);
     }
-    for (int i = 0; i < N; ++i) x[i] = {{x[i][1], x[i][0]}};
+    for (int i = 0; i < N; ++i) x[i] = {{n2[i], n1[i]}};
   }
   template <int N>
   static void Encrypt(Context k, Block (&x)[N]) noexcept {

@@ -15,6 +15,9 @@
 #if defined(__GNUC__)
 
 #define VEXO_ALWAYS_INLINE __attribute__((always_inline)) inline
+// Everything the function calls is inlined into it: its locals stay in
+// registers however large the inlined routines are.
+#define VEXO_FLATTEN __attribute__((flatten))
 #define VEXO_TARGET_AVX2 __attribute__((target("avx2")))
 #define VEXO_TARGET_SHA __attribute__((target("sha,sse4.1")))
 #define VEXO_TARGET_PCLMUL __attribute__((target("pclmul,sse2")))
@@ -22,6 +25,7 @@
 #else
 
 #define VEXO_ALWAYS_INLINE inline
+#define VEXO_FLATTEN
 #define VEXO_TARGET_AVX2
 #define VEXO_TARGET_SHA
 #define VEXO_TARGET_PCLMUL
