@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
@@ -117,8 +121,7 @@ struct TeaWords {
   }
 
   // The cycles of one block form a single dependency chain, so several
-  // independent chains keep the processor busy (and the compiler can put
-  // the blocks side by side in vector registers).
+  // independent chains keep the processor busy.
   template <int N>
   static void Decrypt(const Context& c, Block (&x)[N]) noexcept {
     std::uint32_t sum = Delta * static_cast<std::uint32_t>(c.Rounds);
@@ -127,7 +130,89 @@ struct TeaWords {
   }
 };
 
+#if defined(__SSE2__)
+namespace sse2 {
+
+// Four blocks as two registers, one per word: lane j holds block j's y in
+// the first and its z in the second. TEA's cycle only adds, xors and shifts
+// 32-bit words, so the four lanes run the scalar routine side by side.
+struct TWords4 {
+  __m128i Y, Z;
+};
+
+inline TWords4 Gather(const std::uint8_t* b) noexcept {
+  const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));       // y0 z0 y1 z1
+  const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));  // y2 z2 y3 z3
+  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);  // y0 y2 z0 z2, y1 y3 z1 z3
+  return {_mm_unpacklo_epi32(t0, t1), _mm_unpackhi_epi32(t0, t1)};
+}
+
+inline void Scatter(const TWords4& x, std::uint8_t* b) noexcept {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm_unpacklo_epi32(x.Y, x.Z));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 16), _mm_unpackhi_epi32(x.Y, x.Z));
+}
+
+inline __m128i Splat(std::uint32_t v) noexcept { return _mm_set1_epi32(static_cast<int>(v)); }
+
+// Tea::F on four words.
+inline __m128i F(__m128i v, __m128i sum, __m128i a, __m128i b) noexcept {
+  const __m128i left = _mm_xor_si128(_mm_add_epi32(_mm_slli_epi32(v, 4), a), v);
+  return _mm_xor_si128(_mm_add_epi32(left, sum), _mm_add_epi32(_mm_srli_epi32(v, 5), b));
+}
+
+// Sets of four blocks in lockstep: one set's cycle is a single dependency
+// chain, so the sets overlap one another.
+template <int Sets, bool Decode>
+void Crypt(const TTeaContext& c, std::uint8_t* b) noexcept {
+  const __m128i k0 = Splat(c.K[0]), k1 = Splat(c.K[1]), k2 = Splat(c.K[2]), k3 = Splat(c.K[3]);
+  TWords4 x[Sets];
+  for (int s = 0; s < Sets; ++s) x[s] = Gather(b + 32 * s);
+  if constexpr (Decode) {
+    std::uint32_t sum = Delta * static_cast<std::uint32_t>(c.Rounds);
+    for (std::int32_t i = 0; i < c.Rounds; ++i, sum -= Delta) {
+      const __m128i vsum = Splat(sum);
+      for (int s = 0; s < Sets; ++s) {
+        x[s].Z = _mm_sub_epi32(x[s].Z, F(x[s].Y, vsum, k2, k3));
+        x[s].Y = _mm_sub_epi32(x[s].Y, F(x[s].Z, vsum, k0, k1));
+      }
+    }
+  } else {
+    std::uint32_t sum = 0;
+    for (std::int32_t i = 0; i < c.Rounds; ++i) {
+      sum += Delta;
+      const __m128i vsum = Splat(sum);
+      for (int s = 0; s < Sets; ++s) {
+        x[s].Y = _mm_add_epi32(x[s].Y, F(x[s].Z, vsum, k0, k1));
+        x[s].Z = _mm_add_epi32(x[s].Z, F(x[s].Y, vsum, k2, k3));
+      }
+    }
+  }
+  for (int s = 0; s < Sets; ++s) Scatter(x[s], b + 32 * s);
+}
+
+}  // namespace sse2
+
+// Where the build has SSE2, TEA's groups go through the vector registers,
+// four blocks to a register pair; the lone blocks stay scalar. In general
+// registers eight blocks' words already spill, and the compilers do not
+// turn those lockstep loops into vector code themselves. Groups of 16 are
+// four sets, enough to hide the chain's latency while the words, key and
+// sum still fit the 16 vector registers; 8 serves the shorter runs.
+struct TeaVectorWords : TeaWords<Tea> {
+  static constexpr std::array EncodeGroups{16, 8, 1};
+  static constexpr std::array DecodeGroups = EncodeGroups;
+
+  template <int N, bool Decode>
+    requires(N % 4 == 0)
+  static void CodeBytes(const Context& c, std::uint8_t* b) noexcept {
+    sse2::Crypt<N / 4, Decode>(c, b);
+  }
+};
+
+using TeaLoops = TBlockLoops<TeaVectorWords>;
+#else
 using TeaLoops = TBlockLoops<TeaWords<Tea>>;
+#endif
 using TeanLoops = TBlockLoops<TeaWords<Tean>>;
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(Tea, DecodesWhatItEncodesUnderEveryKeyLength) {
 }
 
 // The multi-block coders give what block-by-block coding gives, in both
-// directions: 27 blocks are whole groups and single blocks after them.
+// directions: 27 blocks are a group of 16, one of 8 and single blocks.
 TEST(Tea, GroupedCodingEqualsSingleBlocks) {
   const Bytes key = testing::Pattern(16, 11);
   const Bytes data = testing::Pattern(8 * 27, 12);
