@@ -97,6 +97,29 @@ void TCipher::Reset() {
   std::memcpy(feedback_.data(), vector_.data(), feedback_.size());
 }
 
+TRef<TCipher> TCipher::Clone() const {
+  const TCipherClass& cls = ClassType();
+  TRef<TCipher> copy = cls.Create();
+  if (!copy) throw Exception(Format("%s cannot be copied", std::string(cls.Name).c_str()));
+  copy->CopyState(*this);
+  return copy;
+}
+
+void TCipher::CopyState(const TCipher& other) noexcept {
+  Mode = other.Mode;
+  Actions = other.Actions;
+  hashClass_ = other.hashClass_;
+  std::memcpy(userArea_.data(), other.userArea_.data(), userArea_.size());
+  std::memcpy(vector_.data(), other.vector_.data(), vector_.size());
+  CopyFeedback(other);
+  flags_ = other.flags_;
+}
+
+void TCipher::CopyFeedback(const TCipher& other) noexcept {
+  std::memcpy(feedback_.data(), other.feedback_.data(), feedback_.size());
+  std::memcpy(buffer_.data(), other.buffer_.data(), buffer_.size());
+}
+
 THash* TCipher::HashObject() {
   if (!hashObject_) {
     if (hashClass_ == nullptr) hashClass_ = &DefaultHashClass();

@@ -8,19 +8,9 @@
 #include <cstring>
 
 #include "cipher/cipher.h"
+#include "cipher/modes.h"
+#include "protection/compiler.h"
 #include "protection/support.h"
-
-// The chaining XOR loops stay scalar: see DecodeChainedWords.
-#if defined(__clang__)
-#define VEXO_SCALAR_CHAIN
-#define VEXO_NO_VECTORIZE _Pragma("clang loop vectorize(disable)")
-#elif defined(__GNUC__)
-#define VEXO_SCALAR_CHAIN __attribute__((optimize("no-tree-vectorize")))
-#define VEXO_NO_VECTORIZE
-#else
-#define VEXO_SCALAR_CHAIN
-#define VEXO_NO_VECTORIZE
-#endif
 
 namespace vexo {
 
@@ -35,19 +25,19 @@ constexpr std::int64_t GroupBytes = TCipher::MaxBlockSize;
 // is Block's ciphertext before the write. BS is the block size when it is
 // known at compile time, 0 otherwise (then Size gives it).
 template <std::int64_t BS>
-__attribute__((always_inline)) inline void ChainBlock(std::uint8_t* block, const std::uint8_t* plain, std::uint8_t* f,
-                                                      std::int64_t size, bool doubleFeedback) noexcept {
+VEXO_ALWAYS_INLINE void ChainBlock(std::uint8_t* block, const std::uint8_t* plain, std::uint8_t* f, std::int64_t size,
+                                   bool doubleFeedback) noexcept {
   const std::int64_t n = BS != 0 ? BS : size;
   std::int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t c = LoadLE64(block + i), fw = LoadLE64(f + i);
     StoreLE64(block + i, LoadLE64(plain + i) ^ fw);
-    StoreLE64(f + i, doubleFeedback ? c ^ fw : c);
+    StoreLE64(f + i, NextFeedback(fw, c, doubleFeedback));
   }
   for (; i < n; ++i) {
     const std::uint8_t c = block[i];
     block[i] = static_cast<std::uint8_t>(plain[i] ^ f[i]);
-    f[i] = doubleFeedback ? static_cast<std::uint8_t>(c ^ f[i]) : c;
+    f[i] = NextFeedback(f[i], c, doubleFeedback);
   }
 }
 
@@ -81,7 +71,7 @@ void DecodeChained(TCipher& cipher, std::uint8_t* data, std::int64_t blocks, std
 // kept scalar for the same reason (a vector load over two 8-byte stores is
 // not forwarded).
 template <int W>
-VEXO_SCALAR_CHAIN void DecodeChainedWords(TCipher& cipher, std::uint8_t* data, std::int64_t blocks,
+VEXO_SCALAR_FUNCTION void DecodeChainedWords(TCipher& cipher, std::uint8_t* data, std::int64_t blocks,
                                           std::uint8_t* feedback, bool doubleFeedback) {
   constexpr std::int64_t groupBlocks = GroupBytes / (8 * W);
   std::uint64_t f[W], masks[GroupBytes / 8];
@@ -92,10 +82,10 @@ VEXO_SCALAR_CHAIN void DecodeChainedWords(TCipher& cipher, std::uint8_t* data, s
       for (int w = 0; w < W; ++w) {
         const std::uint64_t c = LoadLE64(data + 8 * (i * W + w));
         masks[i * W + w] = f[w];
-        f[w] = doubleFeedback ? c ^ f[w] : c;
+        f[w] = NextFeedback(f[w], c, doubleFeedback);
       }
     cipher.DecodeBlocks(data, n);
-    VEXO_NO_VECTORIZE
+    VEXO_SCALAR_LOOP
     for (std::int64_t j = 0; j < n * W; ++j) StoreLE64(data + 8 * j, LoadLE64(data + 8 * j) ^ masks[j]);
     data += n * 8 * W;
     blocks -= n;

@@ -4,8 +4,6 @@
 // it (SkipDecodeData), so the calling thread finds each segment's starting
 // register by that pass, and a copy of the keyed cipher decodes the segment
 // from it on a worker thread.
-#include <cstring>
-
 #include "cipher/cipher.h"
 
 namespace vexo {
@@ -41,29 +39,6 @@ class TCipherDecodeRun : public TParallelRun {
 };
 
 }  // namespace
-
-TRef<TCipher> TCipher::Clone() const {
-  const TCipherClass& cls = ClassType();
-  TRef<TCipher> copy = cls.Create();
-  if (!copy) throw Exception(Format("%s cannot be copied", std::string(cls.Name).c_str()));
-  copy->CopyState(*this);
-  return copy;
-}
-
-void TCipher::CopyState(const TCipher& other) noexcept {
-  Mode = other.Mode;
-  Actions = other.Actions;
-  hashClass_ = other.hashClass_;
-  std::memcpy(userArea_.data(), other.userArea_.data(), userArea_.size());
-  std::memcpy(vector_.data(), other.vector_.data(), vector_.size());
-  CopyFeedback(other);
-  flags_ = other.flags_;
-}
-
-void TCipher::CopyFeedback(const TCipher& other) noexcept {
-  std::memcpy(feedback_.data(), other.feedback_.data(), feedback_.size());
-  std::memcpy(buffer_.data(), other.buffer_.data(), buffer_.size());
-}
 
 std::unique_ptr<TParallelRun> TCipher::ParallelRun(TProcessAction action) {
   const bool independentBlocks = !ClassType().RunningState && ClassType().Factory != nullptr;

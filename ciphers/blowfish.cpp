@@ -1,8 +1,11 @@
 #include "ciphers/blowfish.h"
 
+#include <array>
 #include <cstring>
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
+#include "protection/compiler.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -76,121 +79,59 @@ inline void EncryptWords(const std::uint32_t* tables, std::uint32_t& first, std:
   second = l;
 }
 
-template <class Order>
-void EncodeOne(const std::uint32_t* tables, void* block) noexcept {
-  auto* b = static_cast<std::uint8_t*>(block);
-  std::uint32_t first, second;
-  Order::Load(b, first, second);
-  EncryptWords(tables, first, second);
-  Order::Store(b, first, second);
-}
-
-// The chained whole blocks of cmCTS and cmCBC with F held as two words:
-// the chain from one block to the next never goes through memory.
-template <class Order>
-void EncodeChained(const std::uint32_t* tables, const void* source, void* dest, std::int64_t count, void* feedback,
-                   bool doubleFeedback) noexcept {
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  auto* f = static_cast<std::uint8_t*>(feedback);
-  std::uint32_t f0, f1;
-  Order::Load(f, f0, f1);
-  for (; count > 0; --count, s += 8, d += 8) {
-    std::uint32_t first, second;
-    Order::Load(s, first, second);
-    first ^= f0;
-    second ^= f1;
-    EncryptWords(tables, first, second);
-    Order::Store(d, first, second);
-    f0 = doubleFeedback ? f0 ^ first : first;
-    f1 = doubleFeedback ? f1 ^ second : second;
-  }
-  Order::Store(f, f0, f1);
-}
+// A block is its two words (L, R) as one of the orders reads them.
+using TBlock = TBlockWords<std::uint32_t, 2>;
 
 // The 16 rounds on N blocks in lockstep, (L, R) in, the output words out:
 // each round's table lookups of one block do not wait for another's, so the
 // processor overlaps them. Decryption runs the P-array backwards.
 template <int N, bool Decrypt>
-__attribute__((always_inline)) inline void RoundsInLockstep(const std::uint32_t* tables, std::uint32_t (&l)[N],
-                                                            std::uint32_t (&r)[N]) noexcept {
+VEXO_ALWAYS_INLINE void RoundsInLockstep(const std::uint32_t* tables, TBlock (&x)[N]) noexcept {
   const std::uint32_t* p = tables + SBoxWords;
   const auto key = [p](int i) { return Decrypt ? p[17 - i] : p[i]; };
-  for (int k = 0; k < N; ++k) l[k] ^= key(0);
+  for (int k = 0; k < N; ++k) x[k][0] ^= key(0);
 #pragma GCC unroll 8
   for (int i = 1; i < 17; i += 2) {
-    for (int k = 0; k < N; ++k) r[k] ^= Feistel(tables, l[k]) ^ key(i);
-    for (int k = 0; k < N; ++k) l[k] ^= Feistel(tables, r[k]) ^ key(i + 1);
+    for (int k = 0; k < N; ++k) x[k][1] ^= Feistel(tables, x[k][0]) ^ key(i);
+    for (int k = 0; k < N; ++k) x[k][0] ^= Feistel(tables, x[k][1]) ^ key(i + 1);
   }
-  for (int k = 0; k < N; ++k) {
-    const std::uint32_t first = r[k] ^ key(17);
-    r[k] = l[k];
-    l[k] = first;
-  }
+  for (int k = 0; k < N; ++k) x[k] = {{x[k][1] ^ key(17), x[k][0]}};
 }
 
-// Encrypts or decrypts N consecutive blocks in place.
-template <class Order, int N, bool Decrypt>
-void CryptGroup(const std::uint32_t* tables, std::uint8_t* b) noexcept {
-  std::uint32_t l[N], r[N];
-  for (int k = 0; k < N; ++k) Order::Load(b + 8 * k, l[k], r[k]);
-  RoundsInLockstep<N, Decrypt>(tables, l, r);
-  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, l[k], r[k]);
-}
-
-template <class Order, bool Decrypt>
-void CryptMany(const std::uint32_t* tables, void* blocks, std::int64_t count) noexcept {
-  constexpr int Group = 4;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) CryptGroup<Order, Group, Decrypt>(tables, b);
-  for (; count > 0; --count, b += 8) CryptGroup<Order, 1, Decrypt>(tables, b);
-}
-
-// Decrypts N consecutive blocks in place with the chaining of cmCTS
-// (DoubleFeedback) or cmCBC, F held as two words. Each block's F follows from
-// the ciphertext words just loaded, so the chain costs no pass over memory.
-// The block orders load and store by byte permutations, so the XOR with F
-// can be done on the words.
-template <class Order, int N, bool DoubleFeedback>
-void DecodeChainGroup(const std::uint32_t* tables, std::uint8_t* b, std::uint32_t& f0, std::uint32_t& f1) noexcept {
-  std::uint32_t l[N], r[N], mask0[N], mask1[N];
-  for (int k = 0; k < N; ++k) {
-    Order::Load(b + 8 * k, l[k], r[k]);
-    mask0[k] = f0;
-    mask1[k] = f1;
-    f0 = DoubleFeedback ? f0 ^ l[k] : l[k];
-    f1 = DoubleFeedback ? f1 ^ r[k] : r[k];
-  }
-  RoundsInLockstep<N, true>(tables, l, r);
-  for (int k = 0; k < N; ++k) Order::Store(b + 8 * k, l[k] ^ mask0[k], r[k] ^ mask1[k]);
-}
-
-template <class Order, bool DoubleFeedback>
-void DecodeChainedAs(const std::uint32_t* tables, std::uint8_t* b, std::int64_t count, std::uint8_t* f) noexcept {
-  constexpr int Group = 4;
-  std::uint32_t f0, f1;
-  Order::Load(f, f0, f1);
-  for (; count >= Group; count -= Group, b += 8 * Group)
-    DecodeChainGroup<Order, Group, DoubleFeedback>(tables, b, f0, f1);
-  for (; count > 0; --count, b += 8) DecodeChainGroup<Order, 1, DoubleFeedback>(tables, b, f0, f1);
-  Order::Store(f, f0, f1);
-}
-
+// The block loops' word routines in either block order. The block orders
+// load and store by byte permutations, so the chained decoding can apply F
+// to the words. A lone block to encrypt, as in the chained encoding, takes
+// the serial rounds.
 template <class Order>
-void DecodeChained(const std::uint32_t* tables, void* data, std::int64_t count, void* feedback,
-                   bool doubleFeedback) noexcept {
-  auto* b = static_cast<std::uint8_t*>(data);
-  auto* f = static_cast<std::uint8_t*>(feedback);
-  if (doubleFeedback)
-    DecodeChainedAs<Order, true>(tables, b, count, f);
-  else
-    DecodeChainedAs<Order, false>(tables, b, count, f);
-}
+struct BlowfishWords {
+  using Context = const std::uint32_t*;
+  using Block = TBlock;
+  static constexpr std::array EncodeGroups{4, 1};
+  static constexpr std::array DecodeGroups{4, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept {
+    Block b;
+    Order::Load(p, b[0], b[1]);
+    return b;
+  }
+  static void Store(std::uint8_t* p, const Block& b) noexcept { Order::Store(p, b[0], b[1]); }
+  template <int N>
+  static void Encrypt(Context tables, Block (&x)[N]) noexcept {
+    if constexpr (N == 1)
+      EncryptWords(tables, x[0][0], x[0][1]);
+    else
+      RoundsInLockstep<N, false>(tables, x);
+  }
+  template <int N>
+  static void Decrypt(Context tables, Block (&x)[N]) noexcept {
+    RoundsInLockstep<N, true>(tables, x);
+  }
+};
 
 template <class Order>
 constexpr TCipher_Blowfish::TBlockRoutines RoutinesOf() noexcept {
-  return {EncodeOne<Order>, EncodeChained<Order>, CryptMany<Order, false>, CryptMany<Order, true>,
-          DecodeChained<Order>};
+  using Loops = TBlockLoops<BlowfishWords<Order>>;
+  return {Loops::EncodeBlock, Loops::EncodeChain, Loops::EncodeBlocks, Loops::DecodeBlocks, Loops::DecodeChain};
 }
 
 }  // namespace

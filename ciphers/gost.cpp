@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -57,36 +58,47 @@ constexpr TSubkeyOrder EncodeOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 
 constexpr TSubkeyOrder DecodeOrder = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0,
                                       7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0};
 
-// The 32 rounds on the block's words N1 and N2, which take turns; the result
-// is written as N2 then N1.
-template <const TSubkeyOrder& Order>
-inline void CryptWords(const std::uint32_t* k, std::uint32_t& n1, std::uint32_t& n2) noexcept {
-#pragma GCC unroll 16
-  for (int j = 0; j < 32; j += 2) {
-    n2 ^= Round(n1 + k[Order[j]]);
-    n1 ^= Round(n2 + k[Order[j + 1]]);
-  }
-}
+// The block loops' word routines. A block is the words N1 and N2, which
+// take turns through the rounds; the result is (N2, N1), so the words leave
+// the rounds exchanged. N blocks go in lockstep: one block's lookups do not
+// wait for another's, so the processor overlaps them.
+struct GostWords {
+  using Context = const std::uint32_t*;
+  using Block = TBlockWords<std::uint32_t, 2>;
+  static constexpr std::array EncodeGroups{4, 1};
+  static constexpr std::array DecodeGroups{4, 1};
 
-// N blocks in lockstep: one block's lookups do not wait for another's, so
-// the processor overlaps them.
-template <const TSubkeyOrder& Order, int N>
-inline void CryptGroup(const std::uint32_t* k, std::uint8_t* b) noexcept {
-  std::uint32_t n1[N], n2[N];
-  for (int i = 0; i < N; ++i) {
-    n1[i] = LoadLE32(b + 8 * i);
-    n2[i] = LoadLE32(b + 8 * i + 4);
+  static Block Load(const std::uint8_t* p) noexcept { return {{LoadLE32(p), LoadLE32(p + 4)}}; }
+  static void Store(std::uint8_t* p, const Block& b) noexcept {
+    StoreLE32(p, b[0]);
+    StoreLE32(p + 4, b[1]);
   }
+
+  template <const TSubkeyOrder& Order, int N>
+  static void Crypt(const std::uint32_t* k, Block (&x)[N]) noexcept {
+    std::uint32_t n1[N], n2[N];
+    for (int i = 0; i < N; ++i) {
+      n1[i] = x[i][0];
+      n2[i] = x[i][1];
+    }
 #pragma GCC unroll 16
-  for (int j = 0; j < 32; j += 2) {
-    for (int i = 0; i < N; ++i) n2[i] ^= Round(n1[i] + k[Order[j]]);
-    for (int i = 0; i < N; ++i) n1[i] ^= Round(n2[i] + k[Order[j + 1]]);
+    for (int j = 0; j < 32; j += 2) {
+      for (int i = 0; i < N; ++i) n2[i] ^= Round(n1[i] + k[Order[j]]);
+      for (int i = 0; i < N; ++i) n1[i] ^= Round(n2[i] + k[Order[j + 1]]);
+    }
+    for (int i = 0; i < N; ++i) x[i] = {{n2[i], n1[i]}};
   }
-  for (int i = 0; i < N; ++i) {
-    StoreLE32(b + 8 * i, n2[i]);
-    StoreLE32(b + 8 * i + 4, n1[i]);
+  template <int N>
+  static void Encrypt(Context k, Block (&x)[N]) noexcept {
+    Crypt<EncodeOrder, N>(k, x);
   }
-}
+  template <int N>
+  static void Decrypt(Context k, Block (&x)[N]) noexcept {
+    Crypt<DecodeOrder, N>(k, x);
+  }
+};
+
+using GostLoops = TBlockLoops<GostWords>;
 
 }  // namespace
 
@@ -96,50 +108,17 @@ const std::uint8_t TCipher_Gost::KnownAnswerVector[32] = {
     0xb3, 0x03, 0xa0, 0x3f, 0xb5, 0x7b, 0x91, 0x4d, 0x97, 0x51, 0x24, 0x40, 0xbd, 0xcf, 0x25, 0x15,
     0x34, 0x05, 0x9c, 0xf8, 0xab, 0x10, 0x86, 0x9f, 0xf2, 0x80, 0x47, 0x84, 0x47, 0x9b, 0x1a, 0xd1};
 
-void TCipher_Gost::EncodeBlock(void* block) {
-  CryptGroup<EncodeOrder, 1>(Key().K, static_cast<std::uint8_t*>(block));
-}
+void TCipher_Gost::EncodeBlock(void* block) { GostLoops::EncodeBlock(Key().K, block); }
 
-void TCipher_Gost::DecodeBlock(void* block) {
-  CryptGroup<DecodeOrder, 1>(Key().K, static_cast<std::uint8_t*>(block));
-}
+void TCipher_Gost::DecodeBlock(void* block) { GostLoops::DecodeBlock(Key().K, block); }
 
-void TCipher_Gost::EncodeBlocks(void* blocks, std::int64_t count) {
-  constexpr int Group = 4;
-  const std::uint32_t* k = Key().K;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) CryptGroup<EncodeOrder, Group>(k, b);
-  for (; count > 0; --count, b += 8) CryptGroup<EncodeOrder, 1>(k, b);
-}
+void TCipher_Gost::EncodeBlocks(void* blocks, std::int64_t count) { GostLoops::EncodeBlocks(Key().K, blocks, count); }
 
-void TCipher_Gost::DecodeBlocks(void* blocks, std::int64_t count) {
-  constexpr int Group = 4;
-  const std::uint32_t* k = Key().K;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) CryptGroup<DecodeOrder, Group>(k, b);
-  for (; count > 0; --count, b += 8) CryptGroup<DecodeOrder, 1>(k, b);
-}
+void TCipher_Gost::DecodeBlocks(void* blocks, std::int64_t count) { GostLoops::DecodeBlocks(Key().K, blocks, count); }
 
-// The chained whole blocks of cmCTS and cmCBC with F held in two words.
 void TCipher_Gost::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                bool doubleFeedback) {
-  const std::uint32_t* k = Key().K;
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  std::uint32_t f0 = LoadLE32(feedback);
-  std::uint32_t f1 = LoadLE32(static_cast<std::uint8_t*>(feedback) + 4);
-  for (; count > 0; --count, s += 8, d += 8) {
-    std::uint32_t n1 = LoadLE32(s) ^ f0;
-    std::uint32_t n2 = LoadLE32(s + 4) ^ f1;
-    CryptWords<EncodeOrder>(k, n1, n2);
-    // The output block is (N2, N1).
-    StoreLE32(d, n2);
-    StoreLE32(d + 4, n1);
-    f0 = doubleFeedback ? f0 ^ n2 : n2;
-    f1 = doubleFeedback ? f1 ^ n1 : n1;
-  }
-  StoreLE32(feedback, f0);
-  StoreLE32(static_cast<std::uint8_t*>(feedback) + 4, f1);
+  GostLoops::EncodeChain(Key().K, source, dest, count, feedback, doubleFeedback);
 }
 
 // The key bytes are the subkeys; a shorter key is followed by the zeros the

@@ -1,9 +1,12 @@
 #include "ciphers/idea.h"
 
+#include <array>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -75,13 +78,6 @@ inline void Crypt(const std::uint16_t* k, std::uint64_t* v) noexcept {
     v[i] = Join(Mul(x.X1, k[0]), (x.X3 + k[1]) & 0xFFFF, (x.X2 + k[2]) & 0xFFFF, Mul(x.X4, k[3]));
   }
 }
-
-inline void CryptOne(const std::uint16_t* k, void* block) noexcept {
-  std::uint64_t v = LoadBE64(block);
-  Crypt<1>(k, &v);
-  StoreBE64(block, v);
-}
-
 
 #if defined(__SSE2__)
 // Eight blocks at once, one block per 16-bit lane: the vector X[w] holds
@@ -199,51 +195,61 @@ std::uint16_t TCipher_IDEA::Inverse(std::uint16_t x) noexcept {
   return static_cast<std::uint16_t>(1 - t1);
 }
 
-void TCipher_IDEA::EncodeBlock(void* block) { CryptOne(Key().Encode, block); }
-
-void TCipher_IDEA::DecodeBlock(void* block) { CryptOne(Key().Decode, block); }
-
 namespace {
 
-// Encryption and decryption differ in the key schedule only: groups of 16
-// and 8 blocks in vector registers where the build has SSE2, then groups of
-// four in general registers, then one by one.
-void CryptMany(const std::uint16_t* k, void* blocks, std::int64_t count) noexcept {
-  constexpr int Group = 4;
-  auto* b = static_cast<std::uint8_t*>(blocks);
+// The block loops' word routines: a block is one big-endian word, and both
+// directions run the same block function, with the encryption or the
+// decryption subkeys. Where the build has SSE2, groups of 16 and 8 blocks go
+// through the vector registers, the rest in groups of four in general
+// registers, then one by one.
+struct IdeaWords {
+  using Context = const std::uint16_t*;
+  using Block = std::uint64_t;
 #if defined(__SSE2__)
-  for (; count >= 16; count -= 16, b += 8 * 16) sse2::Crypt<2>(k, b);
-  for (; count >= 8; count -= 8, b += 8 * 8) sse2::Crypt<1>(k, b);
+  static constexpr std::array EncodeGroups{16, 8, 4, 1};
+#else
+  static constexpr std::array EncodeGroups{4, 1};
 #endif
-  for (; count >= Group; count -= Group, b += 8 * Group) {
-    std::uint64_t v[Group];
-    for (int i = 0; i < Group; ++i) v[i] = LoadBE64(b + 8 * i);
-    Crypt<Group>(k, v);
-    for (int i = 0; i < Group; ++i) StoreBE64(b + 8 * i, v[i]);
+  static constexpr std::array DecodeGroups = EncodeGroups;
+
+  static Block Load(const std::uint8_t* p) noexcept { return LoadBE64(p); }
+  static void Store(std::uint8_t* p, Block v) noexcept { StoreBE64(p, v); }
+  template <int N>
+  static void Encrypt(Context k, Block (&v)[N]) noexcept {
+    Crypt<N>(k, v);
   }
-  for (; count > 0; --count, b += 8) CryptOne(k, b);
-}
+  template <int N>
+  static void Decrypt(Context k, Block (&v)[N]) noexcept {
+    Crypt<N>(k, v);
+  }
+#if defined(__SSE2__)
+  template <int N, bool Decode>
+    requires(N % 8 == 0)
+  static void CodeBytes(Context k, std::uint8_t* b) noexcept {
+    sse2::Crypt<N / 8>(k, b);
+  }
+#endif
+};
+
+using IdeaLoops = TBlockLoops<IdeaWords>;
 
 }  // namespace
 
-void TCipher_IDEA::EncodeBlocks(void* blocks, std::int64_t count) { CryptMany(Key().Encode, blocks, count); }
+void TCipher_IDEA::EncodeBlock(void* block) { IdeaLoops::EncodeBlock(Key().Encode, block); }
 
-void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) { CryptMany(Key().Decode, blocks, count); }
+void TCipher_IDEA::DecodeBlock(void* block) { IdeaLoops::DecodeBlock(Key().Decode, block); }
 
-// The chain from one block to the next stays in a register.
+void TCipher_IDEA::EncodeBlocks(void* blocks, std::int64_t count) {
+  IdeaLoops::EncodeBlocks(Key().Encode, blocks, count);
+}
+
+void TCipher_IDEA::DecodeBlocks(void* blocks, std::int64_t count) {
+  IdeaLoops::DecodeBlocks(Key().Decode, blocks, count);
+}
+
 void TCipher_IDEA::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                bool doubleFeedback) {
-  const std::uint16_t* k = Key().Encode;
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  std::uint64_t f = LoadBE64(feedback);
-  for (; count > 0; --count, s += 8, d += 8) {
-    std::uint64_t c = LoadBE64(s) ^ f;
-    Crypt<1>(k, &c);
-    StoreBE64(d, c);
-    f = doubleFeedback ? f ^ c : c;
-  }
-  StoreBE64(feedback, f);
+  IdeaLoops::EncodeChain(Key().Encode, source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_IDEA::SetupKey(const std::uint8_t* key, std::int32_t size) {

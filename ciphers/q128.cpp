@@ -1,7 +1,9 @@
 #include "ciphers/q128.h"
 
+#include <array>
 #include <cstring>
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -64,16 +66,24 @@ inline void DecodeRound(Words& w, const std::uint32_t* r) noexcept {
   w.w1 ^= Q(w.w0) + r[0];
 }
 
-// N blocks in lockstep: each round's table lookups of one block do not wait
-// for another's, so the processor overlaps them.
-template <int N>
-void DecodeGroup(const TQ128Key& key, std::uint8_t* b) noexcept {
-  Words w[N];
-  for (int k = 0; k < N; ++k) w[k] = Load(b + 16 * k);
-  for (int r = Rounds - 1; r >= 0; --r)
-    for (int k = 0; k < N; ++k) DecodeRound(w[k], key.RoundKeys[r]);
-  for (int k = 0; k < N; ++k) Store(b + 16 * k, w[k]);
-}
+// The block loops' word routines, for the decoding: each round's table
+// lookups of one block do not wait for another's, so the processor overlaps
+// those of N blocks in lockstep.
+struct Q128Words {
+  using Context = const TQ128Key&;
+  using Block = Words;
+  static constexpr std::array DecodeGroups{4, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept { return vexo::Load(p); }
+  static void Store(std::uint8_t* p, const Block& w) noexcept { vexo::Store(p, w); }
+  template <int N>
+  static void Decrypt(Context key, Block (&w)[N]) noexcept {
+    for (int r = Rounds - 1; r >= 0; --r)
+      for (int k = 0; k < N; ++k) DecodeRound(w[k], key.RoundKeys[r]);
+  }
+};
+
+using Q128Loops = TBlockLoops<Q128Words>;
 
 }  // namespace
 
@@ -84,14 +94,9 @@ void TCipher_Q128::EncodeBlock(void* block) {
   Store(b, w);
 }
 
-void TCipher_Q128::DecodeBlock(void* block) { DecodeGroup<1>(Key(), static_cast<std::uint8_t*>(block)); }
+void TCipher_Q128::DecodeBlock(void* block) { Q128Loops::DecodeBlock(Key(), block); }
 
-void TCipher_Q128::DecodeBlocks(void* blocks, std::int64_t count) {
-  constexpr int Group = 4;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 16 * Group) DecodeGroup<Group>(Key(), b);
-  for (; count > 0; --count, b += 16) DecodeGroup<1>(Key(), b);
-}
+void TCipher_Q128::DecodeBlocks(void* blocks, std::int64_t count) { Q128Loops::DecodeBlocks(Key(), blocks, count); }
 
 void TCipher_Q128::SetupKey(const std::uint8_t* k, std::int32_t size) {
   // A short key is extended with zero bytes to 16.

@@ -11,6 +11,7 @@
 #include "ciphers/square.h"
 #include "ciphers/safer.h"
 #include "ciphers/tea.h"
+#include "protection/cpu_features.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -22,6 +23,7 @@ void InitCipherFramework() {
   // pairs give the same results; the choice is made for the class as a whole.
   TCipher_Blowfish::UseBlockRoutines(ProcessorClass <= 3 ? TCipher_Blowfish::ExchangeRotateRoutines
                                                          : TCipher_Blowfish::SwapInstructionRoutines);
+  ThreeWayCodeBlocks = ProcessorFeatures().Avx2 ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
 
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();

@@ -9,8 +9,9 @@ namespace vexo {
 // TCipher_Blowfish: the class of every algorithm name the registry does not know.
 const TCipherClass& DefaultCipherClass();
 
-// Chooses the Blowfish block routines by ProcessorClass and registers the
-// cipher classes with their display names, in their fixed order. Runs once at
+// Chooses the Blowfish block routines by ProcessorClass and 3-Way's
+// multi-block routine by the processor's features, and registers the cipher
+// classes with their display names, in their fixed order. Runs once at
 // start-up, after the support routines and the hash framework.
 void InitCipherFramework();
 

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -172,23 +173,6 @@ inline std::uint64_t WordOf(const TBytes& x) noexcept {
   return (at(x.a, 0) | at(x.b, 1)) | (at(x.c, 2) | at(x.d, 3)) | ((at(x.e, 4) | at(x.f, 5)) | (at(x.g, 6) | at(x.h, 7)));
 }
 
-// The chained whole blocks of cmCTS and cmCBC (see TCipher::EncodeChain).
-// F stays in a register and enters the next block by shifts: a round trip
-// of the block through memory would lengthen the chain, whose latency is the
-// whole cost here.
-void EncryptChain(const TSaferKey& k, std::int32_t rounds, const std::uint8_t* source, std::uint8_t* dest,
-                  std::int64_t count, std::uint8_t* feedback, bool doubleFeedback) noexcept {
-  std::uint64_t f = LoadLE64(feedback);
-  for (; count > 0; --count, source += 8, dest += 8) {
-    TBytes x = BytesOf(LoadLE64(source) ^ f);
-    EncryptBytes(k, rounds, x);
-    const std::uint64_t c = WordOf(x);
-    StoreLE64(dest, c);
-    f = doubleFeedback ? f ^ c : c;
-  }
-  StoreLE64(feedback, f);
-}
-
 void Decrypt(const TSaferKey& k, std::int32_t rounds, std::uint8_t* block) noexcept {
   TBytes x = Load(block);
   UnmixKey(x, k.Subkeys[2 * rounds]);
@@ -316,24 +300,45 @@ void DecryptGroup(const TSaferKey& k, std::int32_t rounds, std::uint8_t* blocks)
 
 }  // namespace multi
 
-// Groups of eight blocks (four registers), then pairs, then the odd block.
-template <void (*Group8)(const TSaferKey&, std::int32_t, std::uint8_t*),
-          void (*Group2)(const TSaferKey&, std::int32_t, std::uint8_t*),
-          void (*One)(const TSaferKey&, std::int32_t, std::uint8_t*)>
-void ForEachGroup(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= 8; count -= 8, b += 64) Group8(k, rounds, b);
-  for (; count >= 2; count -= 2, b += 16) Group2(k, rounds, b);
-  if (count > 0) One(k, rounds, b);
-}
+struct TSaferContext {
+  const TSaferKey* K;
+  std::int32_t Rounds;
+};
 
-void EncryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
-  ForEachGroup<multi::EncryptGroup<4>, multi::EncryptGroup<1>, Encrypt>(k, rounds, blocks, count);
-}
+// The block loops' word routines: groups of eight blocks (four registers),
+// then pairs, then the odd block. The chained blocks of cmCTS and cmCBC hold
+// F as one little-endian word, which enters the next block by shifts: a
+// round trip of the block through memory would lengthen the chain, whose
+// latency is the whole cost there.
+struct SaferWords {
+  using Context = TSaferContext;
+  using Block = std::uint64_t;
+  static constexpr std::array EncodeGroups{8, 2, 1};
+  static constexpr std::array DecodeGroups = EncodeGroups;
 
-void DecryptMany(const TSaferKey& k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
-  ForEachGroup<multi::DecryptGroup<4>, multi::DecryptGroup<1>, Decrypt>(k, rounds, blocks, count);
-}
+  static Block Load(const std::uint8_t* p) noexcept { return LoadLE64(p); }
+  static void Store(std::uint8_t* p, Block w) noexcept { StoreLE64(p, w); }
+  template <int N>
+    requires(N == 1)
+  static void Encrypt(const Context& c, Block (&w)[N]) noexcept {
+    TBytes x = BytesOf(w[0]);
+    EncryptBytes(*c.K, c.Rounds, x);
+    w[0] = WordOf(x);
+  }
+  template <int N, bool Decode>
+  static void CodeBytes(const Context& c, std::uint8_t* b) noexcept {
+    if constexpr (N == 1 && Decode)
+      vexo::Decrypt(*c.K, c.Rounds, b);
+    else if constexpr (N == 1)
+      vexo::Encrypt(*c.K, c.Rounds, b);
+    else if constexpr (Decode)
+      multi::DecryptGroup<N / 2>(*c.K, c.Rounds, b);
+    else
+      multi::EncryptGroup<N / 2>(*c.K, c.Rounds, b);
+  }
+};
+
+using SaferLoops = TBlockLoops<SaferWords>;
 
 }  // namespace
 
@@ -341,14 +346,17 @@ void TCipher_SAFER::EncodeBlock(void* block) { Encrypt(Key(), rounds_, static_ca
 
 void TCipher_SAFER::DecodeBlock(void* block) { Decrypt(Key(), rounds_, static_cast<std::uint8_t*>(block)); }
 
-void TCipher_SAFER::EncodeBlocks(void* blocks, std::int64_t count) { EncryptMany(Key(), rounds_, blocks, count); }
+void TCipher_SAFER::EncodeBlocks(void* blocks, std::int64_t count) {
+  SaferLoops::EncodeBlocks({&Key(), rounds_}, blocks, count);
+}
 
-void TCipher_SAFER::DecodeBlocks(void* blocks, std::int64_t count) { DecryptMany(Key(), rounds_, blocks, count); }
+void TCipher_SAFER::DecodeBlocks(void* blocks, std::int64_t count) {
+  SaferLoops::DecodeBlocks({&Key(), rounds_}, blocks, count);
+}
 
 void TCipher_SAFER::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                 bool doubleFeedback) {
-  EncryptChain(Key(), rounds_, static_cast<const std::uint8_t*>(source), static_cast<std::uint8_t*>(dest), count,
-               static_cast<std::uint8_t*>(feedback), doubleFeedback);
+  SaferLoops::EncodeChain({&Key(), rounds_}, source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_SAFER::SetupVariant(const std::uint8_t* key, std::int32_t size, TSaferVariant requested) {

@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "protection/square_field.h"
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
+#include "protection/square_field.h"
 
 namespace vexo {
 
@@ -111,12 +112,27 @@ inline void Crypt(const TRoundTables& t, const std::uint64_t* k, std::uint64_t* 
   for (int b = 0; b < N; ++b) x[b] = Substitute(t.S, x[b]) ^ k[6];
 }
 
-// A block is one little-endian 64-bit value: block byte 7 is position 0.
-inline void CryptOne(const TRoundTables& t, const std::uint64_t* k, void* block) noexcept {
-  std::uint64_t x = LoadLE64(block);
-  Crypt<1>(t, k, &x);
-  StoreLE64(block, x);
-}
+// The block loops' word routines: a block is one little-endian 64-bit
+// value (block byte 7 is position 0), coded by the tables of its direction.
+struct SharkWords {
+  using Context = const std::uint64_t*;
+  using Block = std::uint64_t;
+  static constexpr std::array EncodeGroups{4, 1};
+  static constexpr std::array DecodeGroups{4, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept { return LoadLE64(p); }
+  static void Store(std::uint8_t* p, Block x) noexcept { StoreLE64(p, x); }
+  template <int N>
+  static void Encrypt(Context k, Block (&x)[N]) noexcept {
+    Crypt<N>(Encryption, k, x);
+  }
+  template <int N>
+  static void Decrypt(Context k, Block (&x)[N]) noexcept {
+    Crypt<N>(Decryption, k, x);
+  }
+};
+
+using SharkLoops = TBlockLoops<SharkWords>;
 
 }  // namespace
 
@@ -130,49 +146,21 @@ std::uint64_t TCipher_Shark::InverseMix(std::uint64_t v) noexcept {
   return out;
 }
 
-void TCipher_Shark::EncodeBlock(void* block) { CryptOne(Encryption, Key().Encode, block); }
+void TCipher_Shark::EncodeBlock(void* block) { SharkLoops::EncodeBlock(Key().Encode, block); }
 
-void TCipher_Shark::DecodeBlock(void* block) { CryptOne(Decryption, Key().Decode, block); }
-
-namespace {
-
-// N blocks at a time in lockstep, the rest one by one.
-void CryptMany(const TRoundTables& t, const std::uint64_t* k, void* blocks, std::int64_t count) noexcept {
-  constexpr int Group = 4;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) {
-    std::uint64_t x[Group];
-    for (int i = 0; i < Group; ++i) x[i] = LoadLE64(b + 8 * i);
-    Crypt<Group>(t, k, x);
-    for (int i = 0; i < Group; ++i) StoreLE64(b + 8 * i, x[i]);
-  }
-  for (; count > 0; --count, b += 8) CryptOne(t, k, b);
-}
-
-}  // namespace
+void TCipher_Shark::DecodeBlock(void* block) { SharkLoops::DecodeBlock(Key().Decode, block); }
 
 void TCipher_Shark::EncodeBlocks(void* blocks, std::int64_t count) {
-  CryptMany(Encryption, Key().Encode, blocks, count);
+  SharkLoops::EncodeBlocks(Key().Encode, blocks, count);
 }
 
 void TCipher_Shark::DecodeBlocks(void* blocks, std::int64_t count) {
-  CryptMany(Decryption, Key().Decode, blocks, count);
+  SharkLoops::DecodeBlocks(Key().Decode, blocks, count);
 }
 
-// The chain from one block to the next stays in a register.
 void TCipher_Shark::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                 bool doubleFeedback) {
-  const std::uint64_t* k = Key().Encode;
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  std::uint64_t f = LoadLE64(feedback);
-  for (; count > 0; --count, s += 8, d += 8) {
-    std::uint64_t c = LoadLE64(s) ^ f;
-    Crypt<1>(Encryption, k, &c);
-    StoreLE64(d, c);
-    f = doubleFeedback ? f ^ c : c;
-  }
-  StoreLE64(feedback, f);
+  SharkLoops::EncodeChain(Key().Encode, source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_Shark::SetupKey(const std::uint8_t* key, std::int32_t size) {

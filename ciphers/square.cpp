@@ -3,8 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "protection/square_field.h"
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
+#include "protection/square_field.h"
 
 namespace vexo {
 
@@ -72,7 +73,7 @@ inline std::uint32_t Theta(std::uint32_t row) noexcept {
 // Eight rounds on N independent blocks in lockstep; each new row i takes
 // column i of the old matrix.
 template <int N>
-inline void Crypt(const TRoundTables& t, const std::uint32_t (*k)[4], std::uint32_t (*w)[4]) noexcept {
+inline void Crypt(const TRoundTables& t, const std::uint32_t (*k)[4], TBlockWords<std::uint32_t, 4> (&w)[N]) noexcept {
   for (int b = 0; b < N; ++b)
     for (int i = 0; i < 4; ++i) w[b][i] ^= k[0][i];
 #pragma GCC unroll 7
@@ -95,58 +96,44 @@ inline void Crypt(const TRoundTables& t, const std::uint32_t (*k)[4], std::uint3
   }
 }
 
-template <int N>
-inline void CryptBlocks(const TRoundTables& t, const std::uint32_t (*k)[4], std::uint8_t* blocks) noexcept {
-  std::uint32_t w[N][4];
-  for (int b = 0; b < N; ++b)
-    for (int i = 0; i < 4; ++i) w[b][i] = LoadLE32(blocks + 16 * b + 4 * i);
-  Crypt<N>(t, k, w);
-  for (int b = 0; b < N; ++b)
-    for (int i = 0; i < 4; ++i) StoreLE32(blocks + 16 * b + 4 * i, w[b][i]);
-}
+// The block loops' word routines: a block is four little-endian row words.
+struct SquareWords {
+  using Context = const TSquareKey&;
+  using Block = TBlockWords<std::uint32_t, 4>;
+  static constexpr std::array EncodeGroups{2, 1};
+  static constexpr std::array DecodeGroups{2, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept {
+    return {{LoadLE32(p), LoadLE32(p + 4), LoadLE32(p + 8), LoadLE32(p + 12)}};
+  }
+  static void Store(std::uint8_t* p, const Block& w) noexcept {
+    for (int i = 0; i < 4; ++i) StoreLE32(p + 4 * i, w[i]);
+  }
+  template <int N>
+  static void Encrypt(Context key, Block (&w)[N]) noexcept {
+    Crypt<N>(Encryption, key.Encode, w);
+  }
+  template <int N>
+  static void Decrypt(Context key, Block (&w)[N]) noexcept {
+    Crypt<N>(Decryption, key.Decode, w);
+  }
+};
+
+using SquareLoops = TBlockLoops<SquareWords>;
 
 }  // namespace
 
-void TCipher_Square::EncodeBlock(void* block) {
-  CryptBlocks<1>(Encryption, Key().Encode, static_cast<std::uint8_t*>(block));
-}
+void TCipher_Square::EncodeBlock(void* block) { SquareLoops::EncodeBlock(Key(), block); }
 
-void TCipher_Square::DecodeBlock(void* block) {
-  CryptBlocks<1>(Decryption, Key().Decode, static_cast<std::uint8_t*>(block));
-}
+void TCipher_Square::DecodeBlock(void* block) { SquareLoops::DecodeBlock(Key(), block); }
 
-void TCipher_Square::EncodeBlocks(void* blocks, std::int64_t count) {
-  constexpr int Group = 2;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 16 * Group) CryptBlocks<Group>(Encryption, Key().Encode, b);
-  for (; count > 0; --count, b += 16) CryptBlocks<1>(Encryption, Key().Encode, b);
-}
+void TCipher_Square::EncodeBlocks(void* blocks, std::int64_t count) { SquareLoops::EncodeBlocks(Key(), blocks, count); }
 
-void TCipher_Square::DecodeBlocks(void* blocks, std::int64_t count) {
-  constexpr int Group = 2;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 16 * Group) CryptBlocks<Group>(Decryption, Key().Decode, b);
-  for (; count > 0; --count, b += 16) CryptBlocks<1>(Decryption, Key().Decode, b);
-}
+void TCipher_Square::DecodeBlocks(void* blocks, std::int64_t count) { SquareLoops::DecodeBlocks(Key(), blocks, count); }
 
-// The chain from one block to the next stays in registers.
 void TCipher_Square::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                  bool doubleFeedback) {
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  auto* f = static_cast<std::uint8_t*>(feedback);
-  std::uint32_t fw[4];
-  for (int i = 0; i < 4; ++i) fw[i] = LoadLE32(f + 4 * i);
-  for (; count > 0; --count, s += 16, d += 16) {
-    std::uint32_t w[1][4];
-    for (int i = 0; i < 4; ++i) w[0][i] = LoadLE32(s + 4 * i) ^ fw[i];
-    Crypt<1>(Encryption, Key().Encode, w);
-    for (int i = 0; i < 4; ++i) {
-      StoreLE32(d + 4 * i, w[0][i]);
-      fw[i] = doubleFeedback ? fw[i] ^ w[0][i] : w[0][i];
-    }
-  }
-  for (int i = 0; i < 4; ++i) StoreLE32(f + 4 * i, fw[i]);
+  SquareLoops::EncodeChain(Key(), source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_Square::SetupKey(const std::uint8_t* key, std::int32_t size) {

@@ -1,8 +1,14 @@
 #include "ciphers/tea.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -78,89 +84,136 @@ struct Tean {
   }
 };
 
-template <class Cipher>
-void EncodeOne(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
-  std::uint32_t y = LoadLE32(b), z = LoadLE32(b + 4);
-  Cipher::EncodeWords(k, rounds, y, z);
-  StoreLE32(b, y);
-  StoreLE32(b + 4, z);
-}
+// Each cipher's word routines for the block loops: the block is its words
+// (y, z), little-endian.
+struct TTeaContext {
+  const std::uint32_t* K;
+  std::int32_t Rounds;
+};
 
-// Encrypts N blocks in lockstep, as DecodeGroup below decrypts them.
-template <class Cipher, int N>
-void EncodeGroup(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
-  std::uint32_t y[N], z[N];
-  for (int j = 0; j < N; ++j) {
-    y[j] = LoadLE32(b + 8 * j);
-    z[j] = LoadLE32(b + 8 * j + 4);
+template <class Cipher>
+struct TeaWords {
+  using Context = TTeaContext;
+  using Block = TBlockWords<std::uint32_t, 2>;
+  static constexpr std::array EncodeGroups{8, 1};
+  static constexpr std::array DecodeGroups{8, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept { return {{LoadLE32(p), LoadLE32(p + 4)}}; }
+  static void Store(std::uint8_t* p, const Block& b) noexcept {
+    StoreLE32(p, b[0]);
+    StoreLE32(p + 4, b[1]);
   }
-  std::uint32_t sum = 0;
-  for (std::int32_t i = 0; i < rounds; ++i)
-    for (int j = 0; j < N; ++j) {
-      std::uint32_t s = sum;
-      Cipher::Forward(k, s, y[j], z[j]);
-      if (j == N - 1) sum = s;
+
+  // N blocks in lockstep; a lone block takes the serial route.
+  template <int N>
+  static void Encrypt(const Context& c, Block (&x)[N]) noexcept {
+    if constexpr (N == 1) {
+      Cipher::EncodeWords(c.K, c.Rounds, x[0][0], x[0][1]);
+    } else {
+      std::uint32_t sum = 0;
+      for (std::int32_t i = 0; i < c.Rounds; ++i)
+        for (int j = 0; j < N; ++j) {
+          std::uint32_t s = sum;
+          Cipher::Forward(c.K, s, x[j][0], x[j][1]);
+          if (j == N - 1) sum = s;
+        }
     }
-  for (int j = 0; j < N; ++j) {
-    StoreLE32(b + 8 * j, y[j]);
-    StoreLE32(b + 8 * j + 4, z[j]);
   }
+
+  // The cycles of one block form a single dependency chain, so several
+  // independent chains keep the processor busy.
+  template <int N>
+  static void Decrypt(const Context& c, Block (&x)[N]) noexcept {
+    std::uint32_t sum = Delta * static_cast<std::uint32_t>(c.Rounds);
+    for (std::int32_t i = 0; i < c.Rounds; ++i, sum -= Delta)
+      for (int j = 0; j < N; ++j) Cipher::Backward(c.K, sum, x[j][0], x[j][1]);
+  }
+};
+
+#if defined(__SSE2__)
+namespace sse2 {
+
+// Four blocks as two registers, one per word: lane j holds block j's y in
+// the first and its z in the second. TEA's cycle only adds, xors and shifts
+// 32-bit words, so the four lanes run the scalar routine side by side.
+struct TWords4 {
+  __m128i Y, Z;
+};
+
+inline TWords4 Gather(const std::uint8_t* b) noexcept {
+  const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));       // y0 z0 y1 z1
+  const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));  // y2 z2 y3 z3
+  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);  // y0 y2 z0 z2, y1 y3 z1 z3
+  return {_mm_unpacklo_epi32(t0, t1), _mm_unpackhi_epi32(t0, t1)};
 }
 
-template <class Cipher>
-void EncodeMany(const std::uint32_t* k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
-  constexpr int Group = 8;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) EncodeGroup<Cipher, Group>(k, rounds, b);
-  for (; count > 0; --count, b += 8) EncodeOne<Cipher>(k, rounds, b);
+inline void Scatter(const TWords4& x, std::uint8_t* b) noexcept {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm_unpacklo_epi32(x.Y, x.Z));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 16), _mm_unpackhi_epi32(x.Y, x.Z));
 }
 
-// The chained whole blocks of cmCTS and cmCBC with F held as two words.
-template <class Cipher>
-void EncodeChained(const std::uint32_t* k, std::int32_t rounds, const void* source, void* dest, std::int64_t count,
-                   void* feedback, bool doubleFeedback) noexcept {
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  auto* f = static_cast<std::uint8_t*>(feedback);
-  std::uint32_t f0 = LoadLE32(f), f1 = LoadLE32(f + 4);
-  for (; count > 0; --count, s += 8, d += 8) {
-    std::uint32_t y = LoadLE32(s) ^ f0, z = LoadLE32(s + 4) ^ f1;
-    Cipher::EncodeWords(k, rounds, y, z);
-    StoreLE32(d, y);
-    StoreLE32(d + 4, z);
-    f0 = doubleFeedback ? f0 ^ y : y;
-    f1 = doubleFeedback ? f1 ^ z : z;
-  }
-  StoreLE32(f, f0);
-  StoreLE32(f + 4, f1);
+inline __m128i Splat(std::uint32_t v) noexcept { return _mm_set1_epi32(static_cast<int>(v)); }
+
+// Tea::F on four words.
+inline __m128i F(__m128i v, __m128i sum, __m128i a, __m128i b) noexcept {
+  const __m128i left = _mm_xor_si128(_mm_add_epi32(_mm_slli_epi32(v, 4), a), v);
+  return _mm_xor_si128(_mm_add_epi32(left, sum), _mm_add_epi32(_mm_srli_epi32(v, 5), b));
 }
 
-// Decrypts N blocks in lockstep: the cycles of one block form a single
-// dependency chain, so several independent chains keep the processor busy
-// (and the compiler can put the blocks side by side in vector registers).
-template <class Cipher, int N>
-void DecodeGroup(const std::uint32_t* k, std::int32_t rounds, std::uint8_t* b) noexcept {
-  std::uint32_t y[N], z[N];
-  for (int j = 0; j < N; ++j) {
-    y[j] = LoadLE32(b + 8 * j);
-    z[j] = LoadLE32(b + 8 * j + 4);
+// Sets of four blocks in lockstep: one set's cycle is a single dependency
+// chain, so the sets overlap one another.
+template <int Sets, bool Decode>
+void Crypt(const TTeaContext& c, std::uint8_t* b) noexcept {
+  const __m128i k0 = Splat(c.K[0]), k1 = Splat(c.K[1]), k2 = Splat(c.K[2]), k3 = Splat(c.K[3]);
+  TWords4 x[Sets];
+  for (int s = 0; s < Sets; ++s) x[s] = Gather(b + 32 * s);
+  if constexpr (Decode) {
+    std::uint32_t sum = Delta * static_cast<std::uint32_t>(c.Rounds);
+    for (std::int32_t i = 0; i < c.Rounds; ++i, sum -= Delta) {
+      const __m128i vsum = Splat(sum);
+      for (int s = 0; s < Sets; ++s) {
+        x[s].Z = _mm_sub_epi32(x[s].Z, F(x[s].Y, vsum, k2, k3));
+        x[s].Y = _mm_sub_epi32(x[s].Y, F(x[s].Z, vsum, k0, k1));
+      }
+    }
+  } else {
+    std::uint32_t sum = 0;
+    for (std::int32_t i = 0; i < c.Rounds; ++i) {
+      sum += Delta;
+      const __m128i vsum = Splat(sum);
+      for (int s = 0; s < Sets; ++s) {
+        x[s].Y = _mm_add_epi32(x[s].Y, F(x[s].Z, vsum, k0, k1));
+        x[s].Z = _mm_add_epi32(x[s].Z, F(x[s].Y, vsum, k2, k3));
+      }
+    }
   }
-  std::uint32_t sum = Delta * static_cast<std::uint32_t>(rounds);
-  for (std::int32_t i = 0; i < rounds; ++i, sum -= Delta)
-    for (int j = 0; j < N; ++j) Cipher::Backward(k, sum, y[j], z[j]);
-  for (int j = 0; j < N; ++j) {
-    StoreLE32(b + 8 * j, y[j]);
-    StoreLE32(b + 8 * j + 4, z[j]);
-  }
+  for (int s = 0; s < Sets; ++s) Scatter(x[s], b + 32 * s);
 }
 
-template <class Cipher>
-void DecodeMany(const std::uint32_t* k, std::int32_t rounds, void* blocks, std::int64_t count) noexcept {
-  constexpr int Group = 8;
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  for (; count >= Group; count -= Group, b += 8 * Group) DecodeGroup<Cipher, Group>(k, rounds, b);
-  for (; count > 0; --count, b += 8) DecodeGroup<Cipher, 1>(k, rounds, b);
-}
+}  // namespace sse2
+
+// Where the build has SSE2, TEA's groups go through the vector registers,
+// four blocks to a register pair; the lone blocks stay scalar. In general
+// registers eight blocks' words already spill, and the compilers do not
+// turn those lockstep loops into vector code themselves. Groups of 16 are
+// four sets, enough to hide the chain's latency while the words, key and
+// sum still fit the 16 vector registers; 8 serves the shorter runs.
+struct TeaVectorWords : TeaWords<Tea> {
+  static constexpr std::array EncodeGroups{16, 8, 1};
+  static constexpr std::array DecodeGroups = EncodeGroups;
+
+  template <int N, bool Decode>
+    requires(N % 4 == 0)
+  static void CodeBytes(const Context& c, std::uint8_t* b) noexcept {
+    sse2::Crypt<N / 4, Decode>(c, b);
+  }
+};
+
+using TeaLoops = TBlockLoops<TeaVectorWords>;
+#else
+using TeaLoops = TBlockLoops<TeaWords<Tea>>;
+#endif
+using TeanLoops = TBlockLoops<TeaWords<Tean>>;
 
 }  // namespace
 
@@ -172,42 +225,38 @@ void TCipher_TEA::SetupKey(const std::uint8_t* key, std::int32_t size) {
   rounds_ = std::clamp(rounds_, MinRounds, MaxRounds);
 }
 
-void TCipher_TEA::EncodeBlock(void* block) {
-  EncodeOne<Tea>(Key().Words, rounds_, static_cast<std::uint8_t*>(block));
-}
+void TCipher_TEA::EncodeBlock(void* block) { TeaLoops::EncodeBlock({Key().Words, rounds_}, block); }
 
-void TCipher_TEA::DecodeBlock(void* block) { DecodeMany<Tea>(Key().Words, rounds_, block, 1); }
+void TCipher_TEA::DecodeBlock(void* block) { TeaLoops::DecodeBlock({Key().Words, rounds_}, block); }
 
 void TCipher_TEA::EncodeBlocks(void* blocks, std::int64_t count) {
-  EncodeMany<Tea>(Key().Words, rounds_, blocks, count);
+  TeaLoops::EncodeBlocks({Key().Words, rounds_}, blocks, count);
 }
 
 void TCipher_TEA::DecodeBlocks(void* blocks, std::int64_t count) {
-  DecodeMany<Tea>(Key().Words, rounds_, blocks, count);
+  TeaLoops::DecodeBlocks({Key().Words, rounds_}, blocks, count);
 }
 
 void TCipher_TEA::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                               bool doubleFeedback) {
-  EncodeChained<Tea>(Key().Words, rounds_, source, dest, count, feedback, doubleFeedback);
+  TeaLoops::EncodeChain({Key().Words, rounds_}, source, dest, count, feedback, doubleFeedback);
 }
 
-void TCipher_TEAN::EncodeBlock(void* block) {
-  EncodeOne<Tean>(Key().Words, rounds_, static_cast<std::uint8_t*>(block));
-}
+void TCipher_TEAN::EncodeBlock(void* block) { TeanLoops::EncodeBlock({Key().Words, rounds_}, block); }
 
-void TCipher_TEAN::DecodeBlock(void* block) { DecodeMany<Tean>(Key().Words, rounds_, block, 1); }
+void TCipher_TEAN::DecodeBlock(void* block) { TeanLoops::DecodeBlock({Key().Words, rounds_}, block); }
 
 void TCipher_TEAN::EncodeBlocks(void* blocks, std::int64_t count) {
-  EncodeMany<Tean>(Key().Words, rounds_, blocks, count);
+  TeanLoops::EncodeBlocks({Key().Words, rounds_}, blocks, count);
 }
 
 void TCipher_TEAN::DecodeBlocks(void* blocks, std::int64_t count) {
-  DecodeMany<Tean>(Key().Words, rounds_, blocks, count);
+  TeanLoops::DecodeBlocks({Key().Words, rounds_}, blocks, count);
 }
 
 void TCipher_TEAN::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
-                               bool doubleFeedback) {
-  EncodeChained<Tean>(Key().Words, rounds_, source, dest, count, feedback, doubleFeedback);
+                              bool doubleFeedback) {
+  TeanLoops::EncodeChain({Key().Words, rounds_}, source, dest, count, feedback, doubleFeedback);
 }
 
 }  // namespace vexo

@@ -1,13 +1,15 @@
 #include "ciphers/threeway.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
+#include "protection/compiler.h"
 
 namespace vexo {
 
@@ -36,6 +38,8 @@ constexpr std::uint32_t DecodeStart = 0xB1B1;
 
 struct Words {
   std::uint32_t a0, a1, a2;
+
+  friend Words operator^(const Words& a, const Words& b) noexcept { return {a.a0 ^ b.a0, a.a1 ^ b.a1, a.a2 ^ b.a2}; }
 };
 
 // The linear step. Each output word is
@@ -126,41 +130,42 @@ inline void Store(std::uint8_t* p, const Words& a) noexcept {
   StoreLE32(p + 8, a.a2);
 }
 
-template <int N>
-void DecodeGroup(const T3WayKey& key, std::uint8_t* b) noexcept {
-  Words a[N];
-  for (int n = 0; n < N; ++n) a[n] = Mu(Load(b + 12 * n));
-  CoreGroup<N>(a, key.DecodeKey, key.DecodeConstants);
-  for (int n = 0; n < N; ++n) Store(b + 12 * n, Mu(a[n]));
-}
+// The block loops' word routines for the portable route. Decryption runs
+// the same rounds with the decryption key between two bit reversals. The
+// last one to three decoded blocks go side by side too: a lone block waits
+// on its own chain.
+struct ThreeWayWords {
+  using Context = const T3WayKey&;
+  using Block = Words;
+  static constexpr std::array EncodeGroups{4, 1};
+  static constexpr std::array DecodeGroups{4, 3, 2, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept { return vexo::Load(p); }
+  static void Store(std::uint8_t* p, const Block& a) noexcept { vexo::Store(p, a); }
+  template <int N>
+  static void Encrypt(Context key, Block (&a)[N]) noexcept {
+    CoreGroup<N>(a, key.EncodeKey, key.EncodeConstants);
+  }
+  template <int N>
+  static void Decrypt(Context key, Block (&a)[N]) noexcept {
+    for (int n = 0; n < N; ++n) a[n] = Mu(a[n]);
+    CoreGroup<N>(a, key.DecodeKey, key.DecodeConstants);
+    for (int n = 0; n < N; ++n) a[n] = Mu(a[n]);
+  }
+};
+
+using ThreeWayLoops = TBlockLoops<ThreeWayWords>;
 
 }  // namespace
 
-void TCipher_3Way::EncodeBlock(void* block) {
-  auto* b = static_cast<std::uint8_t*>(block);
-  Words a[1] = {Load(b)};
-  CoreGroup<1>(a, Key().EncodeKey, Key().EncodeConstants);
-  Store(b, a[0]);
-}
+void TCipher_3Way::EncodeBlock(void* block) { ThreeWayLoops::EncodeBlock(Key(), block); }
 
-// The chained whole blocks of cmCTS and cmCBC with F held as three words.
+void TCipher_3Way::DecodeBlock(void* block) { ThreeWayLoops::DecodeBlock(Key(), block); }
+
 void TCipher_3Way::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                bool doubleFeedback) {
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  auto* f = static_cast<std::uint8_t*>(feedback);
-  Words chain = Load(f);
-  for (; count > 0; --count, s += 12, d += 12) {
-    const Words plain = Load(s);
-    Words a[1] = {{plain.a0 ^ chain.a0, plain.a1 ^ chain.a1, plain.a2 ^ chain.a2}};
-    CoreGroup<1>(a, Key().EncodeKey, Key().EncodeConstants);
-    Store(d, a[0]);
-    chain = doubleFeedback ? Words{chain.a0 ^ a[0].a0, chain.a1 ^ a[0].a1, chain.a2 ^ a[0].a2} : a[0];
-  }
-  Store(f, chain);
+  ThreeWayLoops::EncodeChain(Key(), source, dest, count, feedback, doubleFeedback);
 }
-
-void TCipher_3Way::DecodeBlock(void* block) { DecodeGroup<1>(Key(), static_cast<std::uint8_t*>(block)); }
 
 void TCipher_3Way::EncodeBlocks(void* blocks, std::int64_t count) {
   ThreeWayCodeBlocks(Key(), static_cast<std::uint8_t*>(blocks), count, false);
@@ -171,37 +176,10 @@ void TCipher_3Way::DecodeBlocks(void* blocks, std::int64_t count) {
 }
 
 void ThreeWayCodeBlocksPortable(const T3WayKey& key, std::uint8_t* b, std::int64_t count, bool decode) noexcept {
-  constexpr int Group = 4;
-  if (!decode) {
-    for (; count >= Group; count -= Group, b += 12 * Group) {
-      Words a[Group];
-      for (int n = 0; n < Group; ++n) a[n] = Load(b + 12 * n);
-      CoreGroup<Group>(a, key.EncodeKey, key.EncodeConstants);
-      for (int n = 0; n < Group; ++n) Store(b + 12 * n, a[n]);
-    }
-    for (; count > 0; --count, b += 12) {
-      Words a[1] = {Load(b)};
-      CoreGroup<1>(a, key.EncodeKey, key.EncodeConstants);
-      Store(b, a[0]);
-    }
-    return;
-  }
-  for (; count >= Group; count -= Group, b += 12 * Group) DecodeGroup<Group>(key, b);
-  // The last one to three blocks side by side too: a lone block waits on
-  // its own chain.
-  switch (count) {
-    case 3:
-      DecodeGroup<3>(key, b);
-      break;
-    case 2:
-      DecodeGroup<2>(key, b);
-      break;
-    case 1:
-      DecodeGroup<1>(key, b);
-      break;
-    default:
-      break;
-  }
+  if (decode)
+    ThreeWayLoops::DecodeBlocks(key, b, count);
+  else
+    ThreeWayLoops::EncodeBlocks(key, b, count);
 }
 
 void TCipher_3Way::SetupKey(const std::uint8_t* k, std::int32_t size) {
@@ -236,7 +214,7 @@ struct TPlanes {
   V w0, w1, w2;
 };
 
-#define VEXO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+#define VEXO_AVX2 VEXO_TARGET_AVX2 VEXO_ALWAYS_INLINE
 
 VEXO_AVX2 V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 
@@ -329,7 +307,7 @@ VEXO_AVX2 TPlanes CorePlanes(TPlanes a, const TKeyPlanes& key) {
   return ThetaPlanes(a);
 }
 
-__attribute__((target("avx2"))) void BroadcastKey(TKeyPlanes& planes, const std::uint32_t* k,
+VEXO_TARGET_AVX2 void BroadcastKey(TKeyPlanes& planes, const std::uint32_t* k,
                                                   const std::uint32_t* rc) noexcept {
   for (int i = 0; i <= Rounds; ++i) {
     const std::uint32_t flip = i == Rounds ? ~0u : 0u;
@@ -397,7 +375,7 @@ VEXO_AVX2 void CodeGroupOf8(std::uint8_t* p, const TKeyPlanes& key) {
 }
 
 template <bool Decode>
-__attribute__((target("avx2"))) void CodeBlocksAvx2(const T3WayKey& key, std::uint8_t* b, std::int64_t count) noexcept {
+VEXO_TARGET_AVX2 void CodeBlocksAvx2(const T3WayKey& key, std::uint8_t* b, std::int64_t count) noexcept {
   // A lone block is quicker alone: a pass of eight lanes costs about what
   // one and a half blocks cost one at a time.
   if (count % 8 == 1) {
@@ -432,29 +410,14 @@ void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int6
     CodeBlocksAvx2<false>(key, blocks, count);
 }
 
-// AVX2 in leaf 7, and the system saving the 256-bit registers: OSXSAVE and
-// AVX in leaf 1, the SSE and AVX state bits in XCR0.
-bool ProcessorHasAvx2() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
-  unsigned xcr0 = 0, xcr0High = 0;
-  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
-  if ((xcr0 & 6) != 6) return false;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return (ebx & bit_AVX2) != 0;
-}
-
 #else
 
 void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode) noexcept {
   ThreeWayCodeBlocksPortable(key, blocks, count, decode);
 }
 
-bool ProcessorHasAvx2() noexcept { return false; }
-
 #endif
 
-TThreeWayBlocksProc ThreeWayCodeBlocks = ProcessorHasAvx2() ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
+TThreeWayBlocksProc ThreeWayCodeBlocks = ThreeWayCodeBlocksPortable;
 
 }  // namespace vexo

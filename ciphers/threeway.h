@@ -19,14 +19,14 @@ struct T3WayKey {
 };
 
 // The multi-block routine behind EncodeBlocks and DecodeBlocks: Count
-// independent blocks in place, encrypted or decrypted. ThreeWayCodeBlocks is
-// chosen once at start-up: the AVX2 routine when the processor and the system
-// support it, the portable one otherwise. Both stay callable so that they can
-// be compared; the AVX2 one only where ProcessorHasAvx2().
+// independent blocks in place, encrypted or decrypted. InitCipherFramework
+// chooses ThreeWayCodeBlocks: the AVX2 routine where ProcessorFeatures().Avx2
+// (the processor and the system support it), the portable one otherwise,
+// which is also the routine before the start-up. Both stay callable so that
+// they can be compared; the AVX2 one only where ProcessorFeatures().Avx2.
 using TThreeWayBlocksProc = void (*)(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode);
 void ThreeWayCodeBlocksPortable(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode) noexcept;
 void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int64_t count, bool decode) noexcept;
-bool ProcessorHasAvx2() noexcept;
 extern TThreeWayBlocksProc ThreeWayCodeBlocks;
 
 class TCipher_3Way : public TCipherFrame<TCipher_3Way, T3WayKey> {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "cipher/block_loops.h"
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -176,10 +177,13 @@ inline std::uint32_t G1(const std::uint32_t (&t)[4][256], std::uint32_t x) noexc
   return t[0][x >> 24] ^ t[1][x & 0xFF] ^ t[2][x >> 8 & 0xFF] ^ t[3][x >> 16 & 0xFF];
 }
 
+// A block is four little-endian words.
+using TBlock = TBlockWords<std::uint32_t, 4>;
+
 // N blocks of four words in lockstep: the lookups of one block do not wait
 // for another's, so the processor overlaps them.
 template <int N>
-inline void EncryptWords(const TTwofishKey& key, std::uint32_t (&r)[N][4]) noexcept {
+inline void EncryptWords(const TTwofishKey& key, TBlock (&r)[N]) noexcept {
   const std::uint32_t* k = key.K;
   for (int i = 0; i < N; ++i)
     for (int w = 0; w < 4; ++w) r[i][w] ^= k[w];
@@ -208,7 +212,7 @@ inline void EncryptWords(const TTwofishKey& key, std::uint32_t (&r)[N][4]) noexc
 }
 
 template <int N>
-inline void DecryptWords(const TTwofishKey& key, std::uint32_t (&r)[N][4]) noexcept {
+inline void DecryptWords(const TTwofishKey& key, TBlock (&r)[N]) noexcept {
   const std::uint32_t* k = key.K;
   for (int i = 0; i < N; ++i) {
     const std::uint32_t w0 = r[i][0], w1 = r[i][1];
@@ -235,16 +239,30 @@ inline void DecryptWords(const TTwofishKey& key, std::uint32_t (&r)[N][4]) noexc
     for (int w = 0; w < 4; ++w) r[i][w] ^= k[w];
 }
 
-template <int N>
-inline void Load(const std::uint8_t* b, std::uint32_t (&r)[N][4]) noexcept {
-  for (int i = 0; i < N; ++i)
-    for (int w = 0; w < 4; ++w) r[i][w] = LoadLE32(b + 16 * i + 4 * w);
-}
-template <int N>
-inline void Store(std::uint8_t* b, const std::uint32_t (&r)[N][4]) noexcept {
-  for (int i = 0; i < N; ++i)
-    for (int w = 0; w < 4; ++w) StoreLE32(b + 16 * i + 4 * w, r[i][w]);
-}
+// The block loops' word routines.
+struct TwofishWords {
+  using Context = const TTwofishKey&;
+  using Block = TBlock;
+  static constexpr std::array EncodeGroups{2, 1};
+  static constexpr std::array DecodeGroups{2, 1};
+
+  static Block Load(const std::uint8_t* p) noexcept {
+    return {{LoadLE32(p), LoadLE32(p + 4), LoadLE32(p + 8), LoadLE32(p + 12)}};
+  }
+  static void Store(std::uint8_t* p, const Block& r) noexcept {
+    for (int w = 0; w < 4; ++w) StoreLE32(p + 4 * w, r[w]);
+  }
+  template <int N>
+  static void Encrypt(Context key, Block (&r)[N]) noexcept {
+    EncryptWords(key, r);
+  }
+  template <int N>
+  static void Decrypt(Context key, Block (&r)[N]) noexcept {
+    DecryptWords(key, r);
+  }
+};
+
+using TwofishLoops = TBlockLoops<TwofishWords>;
 
 }  // namespace
 
@@ -254,64 +272,21 @@ const std::uint8_t TCipher_Twofish::KnownAnswerVector[32] = {
     0xa5, 0x53, 0x57, 0x03, 0xef, 0x33, 0x48, 0x79, 0x9f, 0x22, 0xb4, 0x54, 0x97, 0x05, 0x84, 0x19,
     0x87, 0xbd, 0x83, 0x1c, 0x4d, 0xae, 0x12, 0x13, 0x60, 0x7c, 0x7c, 0xd1, 0x98, 0x45, 0x02, 0x19};
 
-void TCipher_Twofish::EncodeBlock(void* block) {
-  auto* b = static_cast<std::uint8_t*>(block);
-  std::uint32_t r[1][4];
-  Load(b, r);
-  EncryptWords(Key(), r);
-  Store(b, r);
-}
+void TCipher_Twofish::EncodeBlock(void* block) { TwofishLoops::EncodeBlock(Key(), block); }
 
-void TCipher_Twofish::DecodeBlock(void* block) { TCipher_Twofish::DecodeBlocks(block, 1); }
+void TCipher_Twofish::DecodeBlock(void* block) { TwofishLoops::DecodeBlock(Key(), block); }
 
 void TCipher_Twofish::EncodeBlocks(void* blocks, std::int64_t count) {
-  const TTwofishKey& key = Key();
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  constexpr int Group = 2;
-  for (; count >= Group; count -= Group, b += 16 * Group) {
-    std::uint32_t r[Group][4];
-    Load(b, r);
-    EncryptWords(key, r);
-    Store(b, r);
-  }
-  if (count > 0) EncodeBlock(b);
+  TwofishLoops::EncodeBlocks(Key(), blocks, count);
 }
 
 void TCipher_Twofish::DecodeBlocks(void* blocks, std::int64_t count) {
-  const TTwofishKey& key = Key();
-  auto* b = static_cast<std::uint8_t*>(blocks);
-  constexpr int Group = 2;
-  for (; count >= Group; count -= Group, b += 16 * Group) {
-    std::uint32_t r[Group][4];
-    Load(b, r);
-    DecryptWords(key, r);
-    Store(b, r);
-  }
-  for (; count > 0; --count, b += 16) {
-    std::uint32_t r[1][4];
-    Load(b, r);
-    DecryptWords(key, r);
-    Store(b, r);
-  }
+  TwofishLoops::DecodeBlocks(Key(), blocks, count);
 }
 
-// The chained whole blocks of cmCTS and cmCBC with F held in four words.
 void TCipher_Twofish::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                   bool doubleFeedback) {
-  const TTwofishKey& key = Key();
-  const auto* s = static_cast<const std::uint8_t*>(source);
-  auto* d = static_cast<std::uint8_t*>(dest);
-  std::uint32_t f[1][4];
-  Load(static_cast<const std::uint8_t*>(feedback), f);
-  for (; count > 0; --count, s += 16, d += 16) {
-    std::uint32_t r[1][4];
-    Load(s, r);
-    for (int w = 0; w < 4; ++w) r[0][w] ^= f[0][w];
-    EncryptWords(key, r);
-    Store(d, r);
-    for (int w = 0; w < 4; ++w) f[0][w] = doubleFeedback ? f[0][w] ^ r[0][w] : r[0][w];
-  }
-  Store(static_cast<std::uint8_t*>(feedback), f);
+  TwofishLoops::EncodeChain(Key(), source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_Twofish::BuildSchedule(const std::uint8_t* key, std::int32_t size, TOddRoundKey rule) {

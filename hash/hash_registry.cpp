@@ -26,9 +26,7 @@ const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
 
 void InitHashFramework() {
   ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
-  const bool shaInstructions = ProcessorHasShaInstructions();
-  Sha1Blocks = shaInstructions ? Sha1BlocksWithShaInstructions : Sha1BlocksPortable;
-  Sha0Blocks = shaInstructions ? Sha0BlocksWithShaInstructions : Sha0BlocksPortable;
+  UseShaRoute(ProcessorHasShaInstructions() ? TShaRoute::Instructions : TShaRoute::Portable);
 
   auto& registry = HashRegistry();
   registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");

@@ -13,7 +13,8 @@ TClassRegistry<THashClass>& HashRegistry();
 // THash_RipeMD256: the hash of the passphrase key setup unless another is chosen.
 const THashClass& DefaultHashClass();
 
-// Chooses the SHA message-schedule routine by ProcessorClass and registers
+// Chooses the SHA message-schedule routine by ProcessorClass and the SHA
+// route by the processor's features (see UseShaRoute), and registers
 // the hash and checksum classes with their display names, in their fixed
 // order. Runs once at start-up, after InitSupport.
 void InitHashFramework();

@@ -1,10 +1,11 @@
 #include "hash/sha.h"
 
 #include "protection/bytes.h"
+#include "protection/compiler.h"
+#include "protection/cpu_features.h"
 #include "protection/support.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define VEXO_SHA_INSTRUCTIONS 1
 #endif
@@ -23,22 +24,15 @@ inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z)
 // The expansion stays scalar: each word depends on the one three places back,
 // and the vectoriser's two-word loads across those fresh stores stall on
 // store forwarding, at a quarter of the scalar speed.
-// GCC takes that per function; Clang per loop.
-#if defined(__clang__)
-#define VEXO_SCALAR_FUNCTION
-#define VEXO_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
-#else
-#define VEXO_SCALAR_FUNCTION __attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
-#define VEXO_SCALAR_LOOP
-#endif
 template <std::uint32_t (*ReadWord)(const void*)>
-VEXO_SCALAR_FUNCTION inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block, bool rotate) noexcept {
+VEXO_SCALAR_FUNCTION_NO_SLP inline void ExpandSchedule(std::uint32_t* w, const std::uint8_t* block,
+                                                       bool rotate) noexcept {
   for (int t = 0; t < 16; ++t) w[t] = ReadWord(block + 4 * t);
   if (rotate) {
-    VEXO_SCALAR_LOOP
+    VEXO_SCALAR_LOOP_NO_INTERLEAVE
     for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
   } else {
-    VEXO_SCALAR_LOOP
+    VEXO_SCALAR_LOOP_NO_INTERLEAVE
     for (int t = 16; t < 80; ++t) w[t] = w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16];
   }
 }
@@ -89,8 +83,7 @@ void THash_SHA::Finish() {
   // With the instruction routine the last block(s) are formed in registers:
   // no byte-wise padding in the buffer for the 16-byte loads to wait on.
 #if VEXO_SHA_INSTRUCTIONS
-  if ((UseRotation ? Sha1Blocks : Sha0Blocks) ==
-      (UseRotation ? Sha1BlocksWithShaInstructions : Sha0BlocksWithShaInstructions)) {
+  if (ShaRoute == TShaRoute::Instructions) {
     ShaFinalWithShaInstructions(State, Block, static_cast<std::size_t>(ByteCount % BlockSize), ByteCount * 8,
                                 UseRotation);
     SecureZero(Block, sizeof Block);
@@ -105,7 +98,7 @@ void THash_SHA::Finish() {
 
 namespace {
 
-__attribute__((always_inline)) inline void CompressSHA(std::uint32_t* state, const std::uint8_t* block, bool rotate) {
+VEXO_ALWAYS_INLINE void CompressSHA(std::uint32_t* state, const std::uint8_t* block, bool rotate) {
   std::uint32_t w[80];
   ShaSchedule(w, block, rotate);
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
@@ -149,14 +142,9 @@ void Sha0BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
 
 #if VEXO_SHA_INSTRUCTIONS
 
-// Asked of the processor itself (CPUID): SHA in leaf 7, the SSE4.1 and
-// SSSE3 the routine also uses in leaf 1.
 bool ProcessorHasShaInstructions() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  const bool sse = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return sse && (ebx & bit_SHA) != 0;
+  const TProcessorFeatures& features = ProcessorFeatures();
+  return features.Sha && features.Sse41 && features.Ssse3;
 }
 
 namespace {
@@ -164,7 +152,7 @@ namespace {
 // The instructions hold A..D in one register, A in the highest lane, and E
 // in the highest lane of a second one; a block's words enter big-endian,
 // word 0 in the highest lane, four at a time.
-__attribute__((target("sha,sse4.1"))) inline __m128i LoadWords4(const std::uint8_t* p) {
+VEXO_TARGET_SHA inline __m128i LoadWords4(const std::uint8_t* p) {
   const __m128i reverseBytes = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
   return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverseBytes);
 }
@@ -178,8 +166,7 @@ __attribute__((target("sha,sse4.1"))) inline __m128i LoadWords4(const std::uint8
 // plain vector operations: new words 0..2 take W3's words 1..3, and new word
 // 3 takes new word 0, which is complete by then.
 template <bool Rotate>
-__attribute__((target("sha,sse4.1"), always_inline)) inline __m128i NextWords(__m128i w0, __m128i w1, __m128i w2,
-                                                                               __m128i w3) {
+VEXO_TARGET_SHA VEXO_ALWAYS_INLINE __m128i NextWords(__m128i w0, __m128i w1, __m128i w2, __m128i w3) {
   const __m128i partial = _mm_xor_si128(_mm_sha1msg1_epu32(w0, w1), w2);
   if constexpr (Rotate) return _mm_sha1msg2_epu32(partial, w3);
   // Word 0 sits in the highest lane: shifting W3 up by one lane moves its
@@ -194,8 +181,7 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline __m128i NextWords(__
 // that the chain of round instructions runs through one register with no
 // copy on it (the compilers otherwise tend to round on the copy).
 template <int F>
-__attribute__((target("sha,sse4.1"), always_inline)) inline void Rounds4(__m128i& abcd, __m128i& previous,
-                                                                          __m128i eWithWords) {
+VEXO_TARGET_SHA VEXO_ALWAYS_INLINE void Rounds4(__m128i& abcd, __m128i& previous, __m128i eWithWords) {
   __asm__("movdqa %0, %1\n\tsha1rnds4 %3, %2, %0" : "+x"(abcd), "=&x"(previous) : "x"(eWithWords), "i"(F));
 }
 
@@ -216,8 +202,8 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline void Rounds4(__m128i
 // One block, its words already in the lanes LoadWords4 gives, into A..D and
 // E.
 template <bool Rotate>
-__attribute__((target("sha,sse4.1"), always_inline)) inline void CompressWords(__m128i& abcd, __m128i& e, __m128i w0,
-                                                                                 __m128i w1, __m128i w2, __m128i w3) {
+VEXO_TARGET_SHA VEXO_ALWAYS_INLINE void CompressWords(__m128i& abcd, __m128i& e, __m128i w0, __m128i w1, __m128i w2,
+                                                      __m128i w3) {
   const __m128i abcdBefore = abcd, eBefore = e;
   __m128i previous;
   Rounds4<0>(abcd, previous, _mm_add_epi32(e, w0));
@@ -248,21 +234,19 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline void CompressWords(_
   abcd = _mm_add_epi32(abcd, abcdBefore);
 }
 
-__attribute__((target("sha,sse4.1"), always_inline)) inline void LoadState(const std::uint32_t* state, __m128i& abcd,
-                                                                             __m128i& e) {
+VEXO_TARGET_SHA VEXO_ALWAYS_INLINE void LoadState(const std::uint32_t* state, __m128i& abcd, __m128i& e) {
   abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
   e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
 }
 
-__attribute__((target("sha,sse4.1"), always_inline)) inline void StoreState(std::uint32_t* state, __m128i abcd,
-                                                                              __m128i e) {
+VEXO_TARGET_SHA VEXO_ALWAYS_INLINE void StoreState(std::uint32_t* state, __m128i abcd, __m128i e) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
 }
 
 template <bool Rotate>
-__attribute__((target("sha,sse4.1"))) void ShaBlocksWithInstructions(std::uint32_t* state, const std::uint8_t* data,
-                                                                     std::size_t count) noexcept {
+VEXO_TARGET_SHA void ShaBlocksWithInstructions(std::uint32_t* state, const std::uint8_t* data,
+                                               std::size_t count) noexcept {
   __m128i abcd, e;
   LoadState(state, abcd, e);
   for (; count > 0; --count, data += 64)
@@ -274,8 +258,7 @@ __attribute__((target("sha,sse4.1"))) void ShaBlocksWithInstructions(std::uint32
 // Sixteen bytes of the last block at Offset: the buffered bytes below Filled,
 // the marker 0x80 at Filled, zeros above, in the lanes LoadWords4 gives. The
 // buffer is read only where it holds data.
-__attribute__((target("sha,sse4.1"), always_inline)) inline __m128i PaddedWords4(const std::uint8_t* block,
-                                                                                   std::size_t offset, __m128i filled) {
+VEXO_TARGET_SHA VEXO_ALWAYS_INLINE __m128i PaddedWords4(const std::uint8_t* block, std::size_t offset, __m128i filled) {
   const __m128i index = _mm_add_epi8(_mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
                                      _mm_set1_epi8(static_cast<char>(offset)));
   const __m128i marker = _mm_and_si128(_mm_cmpeq_epi8(index, filled), _mm_set1_epi8(static_cast<char>(0x80)));
@@ -293,8 +276,8 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline __m128i PaddedWords4
 // two when the length has no room left. The state is read once and left as
 // the big-endian digest.
 template <bool Rotate>
-__attribute__((target("sha,sse4.1"))) void ShaFinalWithInstructions(std::uint32_t* state, const std::uint8_t* block,
-                                                                    std::size_t filled, std::uint64_t bits) noexcept {
+VEXO_TARGET_SHA void ShaFinalWithInstructions(std::uint32_t* state, const std::uint8_t* block, std::size_t filled,
+                                              std::uint64_t bits) noexcept {
   __m128i abcd, e;
   LoadState(state, abcd, e);
   const __m128i at = _mm_set1_epi8(static_cast<char>(filled));
@@ -349,6 +332,14 @@ void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* dat
 
 TSha1BlocksProc Sha1Blocks = Sha1BlocksPortable;
 TSha1BlocksProc Sha0Blocks = Sha0BlocksPortable;
+TShaRoute ShaRoute = TShaRoute::Portable;
+
+void UseShaRoute(TShaRoute route) noexcept {
+  const bool instructions = route == TShaRoute::Instructions;
+  Sha1Blocks = instructions ? Sha1BlocksWithShaInstructions : Sha1BlocksPortable;
+  Sha0Blocks = instructions ? Sha0BlocksWithShaInstructions : Sha0BlocksPortable;
+  ShaRoute = route;
+}
 
 void THash_SHA::TransformBlocks(const std::uint8_t* data, std::size_t count) {
   (UseRotation ? Sha1Blocks : Sha0Blocks)(State, data, count);

@@ -25,12 +25,12 @@ void ShaScheduleXRX(std::uint32_t* w, const std::uint8_t* block, bool rotate) no
 // Compresses Count consecutive 64-byte blocks of SHA-1 (or SHA) into State.
 using TSha1BlocksProc = void (*)(std::uint32_t* state, const std::uint8_t* data, std::size_t count);
 
-// The block routines of SHA-1 and of SHA (1993), chosen by
-// InitHashFramework: the processor's SHA instructions where it has them,
-// else the schedule routine and the 80 steps. Both give identical results.
-// SHA's schedule has no rotation, which the instructions' second schedule
-// step applies; its instruction routine forms the schedule with plain vector
-// operations and feeds the same round instructions.
+// The block routines of SHA-1 and of SHA (1993), installed by UseShaRoute:
+// the processor's SHA instructions where it has them, else the schedule
+// routine and the 80 steps. Both give identical results. SHA's schedule has
+// no rotation, which the instructions' second schedule step applies; its
+// instruction routine forms the schedule with plain vector operations and
+// feeds the same round instructions.
 extern TSha1BlocksProc Sha1Blocks;
 extern TSha1BlocksProc Sha0Blocks;
 void Sha1BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
@@ -38,7 +38,18 @@ void Sha0BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
 // Only to be called where ProcessorHasShaInstructions() is true.
 void Sha1BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
 void Sha0BlocksWithShaInstructions(std::uint32_t* state, const std::uint8_t* data, std::size_t count) noexcept;
+// The SHA instructions and the SSSE3 and SSE4.1 their routines also use, as
+// ProcessorFeatures() found them.
 bool ProcessorHasShaInstructions() noexcept;
+
+// The two routes of SHA and SHA-1, which install both block routines and the
+// matching finish. ShaRoute names the route in use: Portable until
+// InitHashFramework chooses by the processor's features. Instructions only
+// where ProcessorHasShaInstructions().
+enum class TShaRoute : std::uint8_t { Portable, Instructions };
+extern TShaRoute ShaRoute;
+void UseShaRoute(TShaRoute route) noexcept;
+
 // The padding and the last compression(s) with the SHA instructions, formed
 // in registers: Filled (< 64) buffered bytes at Block, the marker, zeros and
 // the big-endian Bits, leaving the big-endian digest words in State.

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "protection/bytes.h"
+#include "protection/compiler.h"
 #include "protection/support.h"
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -80,17 +80,16 @@ constexpr TFoldConstants FoldConstants(unsigned distance) {
 constexpr TFoldConstants FoldBy512 = FoldConstants(512);
 constexpr TFoldConstants FoldBy128 = FoldConstants(128);
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i x, __m128i k) {
+VEXO_TARGET_PCLMUL inline __m128i Fold(__m128i x, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Load128(const std::uint8_t *p) {
+VEXO_TARGET_PCLMUL inline __m128i Load128(const std::uint8_t *p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
 // Size is at least 64.
-__attribute__((target("pclmul,sse2"))) std::uint32_t FoldWithClmul(std::uint32_t crc, const std::uint8_t *p,
-                                                                   std::int64_t size) noexcept {
+VEXO_TARGET_PCLMUL std::uint32_t FoldWithClmul(std::uint32_t crc, const std::uint8_t *p, std::int64_t size) noexcept {
   const __m128i k512 = _mm_set_epi64x(static_cast<long long>(FoldBy512.Low), static_cast<long long>(FoldBy512.High));
   const __m128i k128 = _mm_set_epi64x(static_cast<long long>(FoldBy128.Low), static_cast<long long>(FoldBy128.High));
   // The register enters as the first four message bytes added to it.
@@ -113,22 +112,17 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t FoldWithClmul(std::uint32_t
   return SliceBy8(SliceBy8(0, folded, 16), p, size);
 }
 
-bool HasClmul() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0;
-}
-
-const bool UseClmul = HasClmul();
-
 #endif
 
 }  // namespace
+
+TCrc32Route Crc32Route = TCrc32Route::Sliced;
 
 std::uint32_t UpdateCRC32(std::uint32_t crc, const void *data, std::int64_t size) noexcept {
   if (data == nullptr || size <= 0) return crc;
   const auto *p = static_cast<const std::uint8_t *>(data);
 #if defined(__x86_64__)
-  if (UseClmul && size >= 64) return FoldWithClmul(crc, p, size);
+  if (Crc32Route == TCrc32Route::CarrylessFolding && size >= 64) return FoldWithClmul(crc, p, size);
 #endif
   return SliceBy8(crc, p, size);
 }

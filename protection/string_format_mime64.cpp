@@ -8,15 +8,9 @@
 
 #include "protection/bytes.h"
 #include "protection/string_format.h"
+#include "protection/compiler.h"
 #include "protection/string_format_parts.h"
 
-// The table lookups of the scanning loops do not vectorise: GCC's attempt
-// moves every byte through the stack and runs at a third of the scalar speed.
-#if defined(__GNUC__) && !defined(__clang__)
-#define VEXO_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
-#else
-#define VEXO_SCALAR_LOOP
-#endif
 
 namespace vexo {
 
@@ -59,7 +53,10 @@ class TBase64Decoder final : public TTextDecoder {
  public:
   explicit TBase64Decoder(const TAlphabetTable& positions) : positions_(positions) {}
 
-  VEXO_SCALAR_LOOP void Scan(const char* text, std::size_t size) override {
+  // The table lookups of the scanning loop do not vectorise: GCC's attempt
+  // moves every byte through the stack and runs at a third of the scalar
+  // speed.
+  VEXO_SCALAR_FUNCTION void Scan(const char* text, std::size_t size) override {
     int outside = 0;
     std::int64_t digits = 0;
     for (std::size_t i = 0; i < size; ++i) {

@@ -5,9 +5,7 @@
 #include <chrono>
 #include <ctime>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
+#include "protection/cpu_features.h"
 
 namespace vexo {
 
@@ -15,19 +13,7 @@ std::int32_t ProcessorClass = 0;
 TSwapIntegerProc SwapInteger = SwapIntegerBSwap;
 TSwapIntegerBufferProc SwapIntegerBuffer = SwapIntegerBufferBSwap;
 
-std::int32_t DetectProcessorClass() noexcept {
-#if defined(__x86_64__)
-  // Every x86-64 processor has both the alignment-check and the identification
-  // flag, so the answer comes straight from the identification instruction.
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return static_cast<std::int32_t>((eax >> 8) & 0xF);
-  return 4;
-#else
-  // Other architectures have a byte-swap instruction or an equivalent; only
-  // "above 3" matters to the framework.
-  return 6;
-#endif
-}
+std::int32_t DetectProcessorClass() noexcept { return ProcessorFeatures().Class; }
 
 std::uint32_t SwapIntegerBSwap(std::uint32_t value) noexcept { return ByteSwap32(value); }
 
@@ -47,7 +33,8 @@ void SwapIntegerBufferXRX(const std::uint32_t* source, std::uint32_t* dest, std:
 }
 
 void InitSupport() {
-  ProcessorClass = DetectProcessorClass();
+  const TProcessorFeatures& features = ProcessorFeatures();
+  ProcessorClass = features.Class;
   if (ProcessorClass > 3) {
     SwapInteger = SwapIntegerBSwap;
     SwapIntegerBuffer = SwapIntegerBufferBSwap;
@@ -55,6 +42,7 @@ void InitSupport() {
     SwapInteger = SwapIntegerXRX;
     SwapIntegerBuffer = SwapIntegerBufferXRX;
   }
+  Crc32Route = features.Pclmul && features.Sse2 ? TCrc32Route::CarrylessFolding : TCrc32Route::Sliced;
   RegisterStringFormats({&TStringFormat::StaticClass(), &TStringFormat_HEX::StaticClass(),
                          &TStringFormat_HEXL::StaticClass(), &TStringFormat_MIME64::StaticClass(),
                          &TStringFormat_UU::StaticClass(), &TStringFormat_XX::StaticClass()});

@@ -15,9 +15,10 @@ namespace vexo {
 
 // 3: no alignment-check flag (a 386); 4: no identification flag (early 486);
 // otherwise the family number of the identification instruction. Written by
-// InitSupport and read-only afterwards.
+// InitSupport, from ProcessorFeatures(), and read-only afterwards.
 extern std::int32_t ProcessorClass;
 
+// The class of this processor, as ProcessorFeatures() found it.
 std::int32_t DetectProcessorClass() noexcept;
 
 using TSwapIntegerProc = std::uint32_t (*)(std::uint32_t value);
@@ -36,8 +37,9 @@ std::uint32_t SwapIntegerXRX(std::uint32_t value) noexcept;
 void SwapIntegerBufferBSwap(const std::uint32_t* source, std::uint32_t* dest, std::int32_t count) noexcept;
 void SwapIntegerBufferXRX(const std::uint32_t* source, std::uint32_t* dest, std::int32_t count) noexcept;
 
-// Start-up of the support routines: processor class, byte-order routines and
-// the string format registry. Running it again changes nothing.
+// Start-up of the support routines: the processor's features and class, the
+// byte-order routines, the CRC-32 route and the string format registry.
+// Running it again changes nothing.
 void InitSupport();
 // Shut-down: destroys the string format registry.
 void DoneSupport() noexcept;
@@ -59,12 +61,19 @@ std::uint32_t TimeSeed() noexcept;
 
 std::uint32_t UpdateCRC16(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
 // The reflected CRC-32 step (polynomial 0xEDB88320, no inversion). It takes
-// the fastest route this processor offers; the two below are the plain
+// the route in Crc32Route; the two below are the plain
 // byte-at-a-time table step that defines the result and the portable sliced
 // route, kept callable so that the routes can be compared.
 std::uint32_t UpdateCRC32(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
 std::uint32_t UpdateCRC32Bytewise(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
 std::uint32_t UpdateCRC32Sliced(std::uint32_t crc, const void* data, std::int64_t size) noexcept;
+
+// The routes of UpdateCRC32: the sliced one, or carry-less multiplication
+// folding 64 bytes a step (PCLMUL and SSE2) for runs of 64 bytes and more.
+// Both give the table step's results. InitSupport chooses the route by the
+// processor's features; until then it is Sliced.
+enum class TCrc32Route : std::uint8_t { Sliced, CarrylessFolding };
+extern TCrc32Route Crc32Route;
 
 namespace detail {
 template <class T, T Polynomial>

@@ -17,6 +17,7 @@
 #include "ciphers/tea.h"
 #include "ciphers/threeway.h"
 #include "ciphers/twofish.h"
+#include "protection/cpu_features.h"
 #include "protection/support.h"
 
 namespace vexo {
@@ -137,6 +138,17 @@ TEST(CipherRegistry, StartUpChoosesTheBlowfishRoutinesByProcessorClass) {
 
   ProcessorClass = processor;
   TCipher_Blowfish::UseBlockRoutines(saved);
+}
+
+// Start-up takes 3-Way's AVX2 routine wherever the processor and the system
+// support it.
+TEST(CipherRegistry, StartUpChoosesThe3WayRoutineByTheProcessorsFeatures) {
+  const TThreeWayBlocksProc saved = ThreeWayCodeBlocks;
+  ThreeWayCodeBlocks = nullptr;
+  DoneCipherFramework();
+  InitCipherFramework();
+  EXPECT_EQ(ThreeWayCodeBlocks, ProcessorFeatures().Avx2 ? &ThreeWayCodeBlocksAvx2 : &ThreeWayCodeBlocksPortable);
+  ThreeWayCodeBlocks = saved;
 }
 
 }  // namespace

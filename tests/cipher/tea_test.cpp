@@ -83,17 +83,23 @@ TEST(Tea, DecodesWhatItEncodesUnderEveryKeyLength) {
   }
 }
 
-// The multi-block decoder gives what block-by-block decoding gives.
-TEST(Tea, GroupedDecodingEqualsSingleBlocks) {
+// The multi-block coders give what block-by-block coding gives, in both
+// directions: 27 blocks are a group of 16, one of 8 and single blocks.
+TEST(Tea, GroupedCodingEqualsSingleBlocks) {
   const Bytes key = testing::Pattern(16, 11);
-  const Bytes coded = testing::Pattern(8 * 19, 12);
+  const Bytes data = testing::Pattern(8 * 27, 12);
   for (const TCipherClass* cls : {&Tea(), &Tean()}) {
-    SCOPED_TRACE(cls->Name);
-    auto cipher = Keyed(*cls, key);
-    Bytes grouped = coded, single = coded;
-    cipher->DecodeData(grouped.data(), grouped.data(), SizeOf(grouped));
-    for (std::size_t at = 0; at < single.size(); at += 8) cipher->DecodeData(single.data() + at, single.data() + at, 8);
-    EXPECT_EQ(Hex(grouped), Hex(single));
+    for (bool decode : {false, true}) {
+      SCOPED_TRACE(std::string(cls->Name) + (decode ? " decode" : " encode"));
+      auto cipher = Keyed(*cls, key);
+      const auto code = [&](std::uint8_t* at, std::int64_t size) {
+        decode ? cipher->DecodeData(at, at, size) : cipher->EncodeData(at, at, size);
+      };
+      Bytes grouped = data, single = data;
+      code(grouped.data(), SizeOf(grouped));
+      for (std::size_t at = 0; at < single.size(); at += 8) code(single.data() + at, 8);
+      EXPECT_EQ(Hex(grouped), Hex(single));
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "cipher_test_util.h"
 #include "ciphers/threeway.h"
 #include "protection/bytes.h"
+#include "protection/cpu_features.h"
 
 namespace vexo {
 namespace {
@@ -37,7 +38,7 @@ class TBlocksRoutine {
 // The portable routine always; the AVX2 one where this processor has it.
 inline std::vector<std::pair<std::string, TThreeWayBlocksProc>> BlockRoutines() {
   std::vector<std::pair<std::string, TThreeWayBlocksProc>> routines = {{"portable", &ThreeWayCodeBlocksPortable}};
-  if (ProcessorHasAvx2()) routines.emplace_back("AVX2", &ThreeWayCodeBlocksAvx2);
+  if (ProcessorFeatures().Avx2) routines.emplace_back("AVX2", &ThreeWayCodeBlocksAvx2);
   return routines;
 }
 

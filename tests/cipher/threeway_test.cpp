@@ -25,7 +25,7 @@ TEST(ThreeWay, ReproducesThePublishedVectorsInBothDirections) {
 }
 
 TEST(ThreeWay, VectorRoutineMatchesThePortableOne) {
-  if (!ProcessorHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!ProcessorFeatures().Avx2) GTEST_SKIP() << "no AVX2 on this processor";
   std::mt19937_64 random(0x3A7A8u);
   for (int keyNumber = 0; keyNumber < 20; ++keyNumber) {
     Bytes key(12);

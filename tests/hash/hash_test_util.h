@@ -2,6 +2,10 @@
 // test pattern as the message of the known answers.
 #pragma once
 
+#include <vector>
+
+#include "hash/sha.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,5 +31,25 @@ inline std::string HexDigestOf(const THashClass& cls, std::string_view message) 
   hash->Finish();
   return DigestHex(*hash);
 }
+
+// The routes of SHA and SHA-1, portable and with the SHA instructions where
+// the processor has them.
+inline std::vector<TShaRoute> ShaRoutes() {
+  std::vector<TShaRoute> routes = {TShaRoute::Portable};
+  if (ProcessorHasShaInstructions()) routes.push_back(TShaRoute::Instructions);
+  return routes;
+}
+
+// Installs a route for the life of the object.
+class TShaRouteInUse {
+ public:
+  explicit TShaRouteInUse(TShaRoute route) : saved_(ShaRoute) { UseShaRoute(route); }
+  ~TShaRouteInUse() { UseShaRoute(saved_); }
+  TShaRouteInUse(const TShaRouteInUse&) = delete;
+  TShaRouteInUse& operator=(const TShaRouteInUse&) = delete;
+
+ private:
+  TShaRoute saved_;
+};
 
 }  // namespace vexo::testing

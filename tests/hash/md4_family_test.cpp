@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hash/hash_registry.h"
 #include "hash/md4.h"
 #include "hash/md5.h"
 #include "hash/ripemd.h"
@@ -21,6 +22,8 @@ namespace {
 using testing::DigestHex;
 using testing::Hex;
 using testing::HexDigestOf;
+using testing::ShaRoutes;
+using testing::TShaRouteInUse;
 
 using TClassGetter = const THashClass& (*)();
 
@@ -29,29 +32,29 @@ const TClassGetter AllClasses[] = {&THash_MD4::StaticClass,       &THash_MD5::St
                                    &THash_RipeMD256::StaticClass, &THash_RipeMD320::StaticClass,
                                    &THash_SHA::StaticClass,       &THash_SHA1::StaticClass};
 
-// The SHA and SHA-1 block routines, portable and with the SHA instructions
-// where the processor has them.
-struct TShaRoutines {
-  TSha1BlocksProc Sha1, Sha0;
-};
-std::vector<TShaRoutines> ShaRoutines() {
-  std::vector<TShaRoutines> routines = {{&Sha1BlocksPortable, &Sha0BlocksPortable}};
-  if (ProcessorHasShaInstructions()) routines.push_back({&Sha1BlocksWithShaInstructions, &Sha0BlocksWithShaInstructions});
-  return routines;
+// The start-up takes the instructions wherever the processor has them, and
+// the route installs its own block routines.
+TEST(MD4FamilyTest, StartUpChoosesTheShaRouteByTheProcessorsFeatures) {
+  const TShaRoute saved = ShaRoute;
+  UseShaRoute(TShaRoute::Portable);
+  InitHashFramework();
+  const bool instructions = ProcessorHasShaInstructions();
+  EXPECT_EQ(ShaRoute, instructions ? TShaRoute::Instructions : TShaRoute::Portable);
+  EXPECT_EQ(Sha1Blocks, instructions ? &Sha1BlocksWithShaInstructions : &Sha1BlocksPortable);
+  EXPECT_EQ(Sha0Blocks, instructions ? &Sha0BlocksWithShaInstructions : &Sha0BlocksPortable);
+  UseShaRoute(saved);
 }
 
 // Every schedule and block routine gives the published digests, also over
 // many blocks and from unaligned memory.
 TEST(MD4FamilyTest, EveryShaRoutineAgrees) {
   const TShaScheduleProc savedSchedule = ShaSchedule;
-  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
   const std::string millionA = " " + std::string(1000000, 'a');
   const std::string_view unaligned = std::string_view(millionA).substr(1);
   for (TShaScheduleProc schedule : {&ShaScheduleBSwap, &ShaScheduleXRX}) {
-    for (const TShaRoutines& routines : ShaRoutines()) {
+    for (TShaRoute route : ShaRoutes()) {
       ShaSchedule = schedule;
-      Sha1Blocks = routines.Sha1;
-      Sha0Blocks = routines.Sha0;
+      const TShaRouteInUse use(route);
       EXPECT_EQ(HexDigestOf(THash_SHA::StaticClass(), "abc"), "0164b8a914cd2a5e74c4f7ff082c4d97f1edf880");
       EXPECT_EQ(HexDigestOf(THash_SHA::StaticClass(), unaligned), "3232affa48628a26653b5aaa44541fd90d690603");
       EXPECT_EQ(HexDigestOf(THash_SHA1::StaticClass(), "abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
@@ -59,16 +62,13 @@ TEST(MD4FamilyTest, EveryShaRoutineAgrees) {
     }
   }
   ShaSchedule = savedSchedule;
-  Sha1Blocks = saved.Sha1;
-  Sha0Blocks = saved.Sha0;
 }
 
 // The instruction routines and the portable ones agree on random data of
 // every length up to several blocks.
 TEST(MD4FamilyTest, ShaInstructionRoutinesMatchThePortableOnes) {
   if (!ProcessorHasShaInstructions()) GTEST_SKIP() << "no SHA instructions on this processor";
-  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
-  const std::vector<TShaRoutines> routines = ShaRoutines();
+  const std::vector<TShaRoute> routes = ShaRoutes();
   std::string data(700, '\0');
   std::uint32_t seed = 20240611;
   for (char& c : data) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
@@ -77,15 +77,12 @@ TEST(MD4FamilyTest, ShaInstructionRoutinesMatchThePortableOnes) {
       const std::string_view piece(data.data(), size);
       std::string digests[2];
       for (int i = 0; i < 2; ++i) {
-        Sha1Blocks = routines[static_cast<std::size_t>(i)].Sha1;
-        Sha0Blocks = routines[static_cast<std::size_t>(i)].Sha0;
+        const TShaRouteInUse use(routes[static_cast<std::size_t>(i)]);
         digests[i] = HexDigestOf(*cls, piece);
       }
       EXPECT_EQ(digests[0], digests[1]) << cls->Name << ", " << size << " bytes";
     }
   }
-  Sha1Blocks = saved.Sha1;
-  Sha0Blocks = saved.Sha0;
 }
 
 // The last block formed in registers agrees with the portable padding at
@@ -93,8 +90,7 @@ TEST(MD4FamilyTest, ShaInstructionRoutinesMatchThePortableOnes) {
 // blocks and after a partial one fed on its own.
 TEST(MD4FamilyTest, ShaInstructionPaddingMatchesThePortableOneAtEveryLength) {
   if (!ProcessorHasShaInstructions()) GTEST_SKIP() << "no SHA instructions on this processor";
-  const TShaRoutines saved = {Sha1Blocks, Sha0Blocks};
-  const std::vector<TShaRoutines> routines = ShaRoutines();
+  const std::vector<TShaRoute> routes = ShaRoutes();
   std::string data(3 * 64, '\0');
   std::uint32_t seed = 20261222;
   for (char& c : data) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
@@ -102,8 +98,7 @@ TEST(MD4FamilyTest, ShaInstructionPaddingMatchesThePortableOneAtEveryLength) {
     for (std::size_t size = 0; size <= data.size(); ++size) {
       std::string digests[2];
       for (int i = 0; i < 2; ++i) {
-        Sha1Blocks = routines[static_cast<std::size_t>(i)].Sha1;
-        Sha0Blocks = routines[static_cast<std::size_t>(i)].Sha0;
+        const TShaRouteInUse use(routes[static_cast<std::size_t>(i)]);
         TRef<THash> hash = cls->Create();
         hash->Start();
         const std::size_t first = size / 3;
@@ -115,8 +110,6 @@ TEST(MD4FamilyTest, ShaInstructionPaddingMatchesThePortableOneAtEveryLength) {
       EXPECT_EQ(digests[0], digests[1]) << cls->Name << ", " << size << " bytes";
     }
   }
-  Sha1Blocks = saved.Sha1;
-  Sha0Blocks = saved.Sha0;
 }
 
 // Feeding in pieces, across every offset in the block, gives the digest of

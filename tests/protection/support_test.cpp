@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "protection/cpu_features.h"
+
 namespace vexo {
 namespace {
 
@@ -88,22 +90,42 @@ TEST(CRC, PublishedCheckValuesAndTables) {
   EXPECT_EQ(UpdateCRC32(0x55, digits, 0), 0x55u);
 }
 
-// The fast routes of UpdateCRC32 (sliced, carry-less folding) against the
-// byte-at-a-time table step, at every alignment and over lengths on both
-// sides of the folding's 16- and 64-byte steps, from several registers.
+// The start-up folds with the carry-less multiply wherever the processor
+// has it.
+TEST(CRC, StartUpChoosesTheRouteByTheProcessorsFeatures) {
+  const TCrc32Route saved = Crc32Route;
+  Crc32Route = TCrc32Route::Sliced;
+  InitSupport();
+  const bool folding = ProcessorFeatures().Pclmul && ProcessorFeatures().Sse2;
+  EXPECT_EQ(Crc32Route, folding ? TCrc32Route::CarrylessFolding : TCrc32Route::Sliced);
+  Crc32Route = saved;
+}
+
+// The fast routes of UpdateCRC32 (sliced, carry-less folding where the
+// processor has it) against the byte-at-a-time table step, at every
+// alignment and over lengths on both sides of the folding's 16- and 64-byte
+// steps, from several registers.
 TEST(CRC, FastRoutesEqualTheTableStep) {
   std::vector<std::uint8_t> data(4096 + 64);
   std::uint32_t x = 12345;
   for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
   const std::int64_t lengths[] = {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 127, 128, 129, 191, 255, 256, 1000, 4096};
-  for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
-    for (std::int64_t length : lengths)
-      for (std::size_t offset = 0; offset < 16; ++offset) {
-        const std::uint8_t* p = data.data() + offset;
-        const std::uint32_t expected = UpdateCRC32Bytewise(start, p, length);
-        EXPECT_EQ(UpdateCRC32Sliced(start, p, length), expected) << length << " at " << offset;
-        EXPECT_EQ(UpdateCRC32(start, p, length), expected) << length << " at " << offset;
-      }
+  std::vector<TCrc32Route> routes = {TCrc32Route::Sliced};
+  if (ProcessorFeatures().Pclmul && ProcessorFeatures().Sse2) routes.push_back(TCrc32Route::CarrylessFolding);
+  const TCrc32Route saved = Crc32Route;
+  for (TCrc32Route route : routes) {
+    Crc32Route = route;
+    for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
+      for (std::int64_t length : lengths)
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+          const std::uint8_t* p = data.data() + offset;
+          const std::uint32_t expected = UpdateCRC32Bytewise(start, p, length);
+          EXPECT_EQ(UpdateCRC32Sliced(start, p, length), expected) << length << " at " << offset;
+          EXPECT_EQ(UpdateCRC32(start, p, length), expected)
+              << length << " at " << offset << ", route " << static_cast<int>(route);
+        }
+  }
+  Crc32Route = saved;
 }
 
 TEST(RandomizeBufferTest, NeutralWithoutDataAndDeterministicOtherwise) {
