@@ -217,6 +217,9 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
     }
     return std::make_pair(most, ReadFile(dir / out));
   };
+  // A first run starts whatever threads the process adds once (a sanitizer's
+  // own), so that only the run's threads are counted after it.
+  decode("warm-up");
   const auto [unshared, serialOutput] = decode("all");
   EXPECT_EQ(unshared, 6u);
   for (const unsigned share : {0u, 1u, 3u, 100u}) {
@@ -299,6 +302,20 @@ constexpr bool AddressSanitized() {
 #endif
 }
 
+constexpr bool ThreadSanitized() {
+#if defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 std::int64_t ResidentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -309,6 +326,7 @@ std::int64_t ResidentKiB() {
 // The data goes through a few segments per thread, never the whole file.
 TEST(ParallelDecodeSizes, MemoryStaysBoundedWhateverTheFileSize) {
   if (AddressSanitized()) GTEST_SKIP() << "AddressSanitizer keeps freed memory and gives threads large fake stacks";
+  if (ThreadSanitized()) GTEST_SKIP() << "ThreadSanitizer's shadow memory grows with every byte the run touches";
   TempDir dir;
   const std::size_t size = std::size_t{48} << 20;
   WriteFile(dir / "in", Pattern(size, 4));
