@@ -90,12 +90,13 @@ TEST(CRC, PublishedCheckValuesAndTables) {
 
 // The fast routes of UpdateCRC32 (sliced, carry-less folding) against the
 // byte-at-a-time table step, at every alignment and over lengths on both
-// sides of the folding's 16- and 64-byte steps, from several registers.
+// sides of the folding's 16-, 64- and 256-byte steps, from several registers.
 TEST(CRC, FastRoutesEqualTheTableStep) {
   std::vector<std::uint8_t> data(4096 + 64);
   std::uint32_t x = 12345;
   for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
-  const std::int64_t lengths[] = {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 127, 128, 129, 191, 255, 256, 1000, 4096};
+  const std::int64_t lengths[] = {1,   7,   8,   15,  16,  17,   63,   64,  65,  79,  127,
+                                  128, 129, 191, 255, 256, 257, 320, 337, 511, 512, 1000, 2111, 4096};
   for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
     for (std::int64_t length : lengths)
       for (std::size_t offset = 0; offset < 16; ++offset) {
