@@ -51,60 +51,63 @@ void THash_MD4::Finish() {
 namespace {
 
 __attribute__((always_inline)) inline void CompressMD4(std::uint32_t* state, const std::uint8_t* block) {
-  std::uint32_t x[16];
-  for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
+  // The words are read where the steps use them, straight from the block:
+  // a copy into a local array costs a load and a store per word, and the
+  // compilers make it of 16-byte loads, which cannot take their bytes from
+  // the narrower stores that formed a padded last block.
+  const auto x = [block](int i) { return LoadLE32(block + 4 * i); };
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
-  MD4_STEP(F, 0, a, b, c, d, x[0], 3);
-  MD4_STEP(F, 0, d, a, b, c, x[1], 7);
-  MD4_STEP(F, 0, c, d, a, b, x[2], 11);
-  MD4_STEP(F, 0, b, c, d, a, x[3], 19);
-  MD4_STEP(F, 0, a, b, c, d, x[4], 3);
-  MD4_STEP(F, 0, d, a, b, c, x[5], 7);
-  MD4_STEP(F, 0, c, d, a, b, x[6], 11);
-  MD4_STEP(F, 0, b, c, d, a, x[7], 19);
-  MD4_STEP(F, 0, a, b, c, d, x[8], 3);
-  MD4_STEP(F, 0, d, a, b, c, x[9], 7);
-  MD4_STEP(F, 0, c, d, a, b, x[10], 11);
-  MD4_STEP(F, 0, b, c, d, a, x[11], 19);
-  MD4_STEP(F, 0, a, b, c, d, x[12], 3);
-  MD4_STEP(F, 0, d, a, b, c, x[13], 7);
-  MD4_STEP(F, 0, c, d, a, b, x[14], 11);
-  MD4_STEP(F, 0, b, c, d, a, x[15], 19);
+  MD4_STEP(F, 0, a, b, c, d, x(0), 3);
+  MD4_STEP(F, 0, d, a, b, c, x(1), 7);
+  MD4_STEP(F, 0, c, d, a, b, x(2), 11);
+  MD4_STEP(F, 0, b, c, d, a, x(3), 19);
+  MD4_STEP(F, 0, a, b, c, d, x(4), 3);
+  MD4_STEP(F, 0, d, a, b, c, x(5), 7);
+  MD4_STEP(F, 0, c, d, a, b, x(6), 11);
+  MD4_STEP(F, 0, b, c, d, a, x(7), 19);
+  MD4_STEP(F, 0, a, b, c, d, x(8), 3);
+  MD4_STEP(F, 0, d, a, b, c, x(9), 7);
+  MD4_STEP(F, 0, c, d, a, b, x(10), 11);
+  MD4_STEP(F, 0, b, c, d, a, x(11), 19);
+  MD4_STEP(F, 0, a, b, c, d, x(12), 3);
+  MD4_STEP(F, 0, d, a, b, c, x(13), 7);
+  MD4_STEP(F, 0, c, d, a, b, x(14), 11);
+  MD4_STEP(F, 0, b, c, d, a, x(15), 19);
 
-  MD4_STEP(G, K2, a, b, c, d, x[0], 3);
-  MD4_STEP(G, K2, d, a, b, c, x[4], 5);
-  MD4_STEP(G, K2, c, d, a, b, x[8], 9);
-  MD4_STEP(G, K2, b, c, d, a, x[12], 13);
-  MD4_STEP(G, K2, a, b, c, d, x[1], 3);
-  MD4_STEP(G, K2, d, a, b, c, x[5], 5);
-  MD4_STEP(G, K2, c, d, a, b, x[9], 9);
-  MD4_STEP(G, K2, b, c, d, a, x[13], 13);
-  MD4_STEP(G, K2, a, b, c, d, x[2], 3);
-  MD4_STEP(G, K2, d, a, b, c, x[6], 5);
-  MD4_STEP(G, K2, c, d, a, b, x[10], 9);
-  MD4_STEP(G, K2, b, c, d, a, x[14], 13);
-  MD4_STEP(G, K2, a, b, c, d, x[3], 3);
-  MD4_STEP(G, K2, d, a, b, c, x[7], 5);
-  MD4_STEP(G, K2, c, d, a, b, x[11], 9);
-  MD4_STEP(G, K2, b, c, d, a, x[15], 13);
+  MD4_STEP(G, K2, a, b, c, d, x(0), 3);
+  MD4_STEP(G, K2, d, a, b, c, x(4), 5);
+  MD4_STEP(G, K2, c, d, a, b, x(8), 9);
+  MD4_STEP(G, K2, b, c, d, a, x(12), 13);
+  MD4_STEP(G, K2, a, b, c, d, x(1), 3);
+  MD4_STEP(G, K2, d, a, b, c, x(5), 5);
+  MD4_STEP(G, K2, c, d, a, b, x(9), 9);
+  MD4_STEP(G, K2, b, c, d, a, x(13), 13);
+  MD4_STEP(G, K2, a, b, c, d, x(2), 3);
+  MD4_STEP(G, K2, d, a, b, c, x(6), 5);
+  MD4_STEP(G, K2, c, d, a, b, x(10), 9);
+  MD4_STEP(G, K2, b, c, d, a, x(14), 13);
+  MD4_STEP(G, K2, a, b, c, d, x(3), 3);
+  MD4_STEP(G, K2, d, a, b, c, x(7), 5);
+  MD4_STEP(G, K2, c, d, a, b, x(11), 9);
+  MD4_STEP(G, K2, b, c, d, a, x(15), 13);
 
-  MD4_STEP(H, K3, a, b, c, d, x[0], 3);
-  MD4_STEP(H, K3, d, a, b, c, x[8], 9);
-  MD4_STEP(H, K3, c, d, a, b, x[4], 11);
-  MD4_STEP(H, K3, b, c, d, a, x[12], 15);
-  MD4_STEP(H, K3, a, b, c, d, x[2], 3);
-  MD4_STEP(H, K3, d, a, b, c, x[10], 9);
-  MD4_STEP(H, K3, c, d, a, b, x[6], 11);
-  MD4_STEP(H, K3, b, c, d, a, x[14], 15);
-  MD4_STEP(H, K3, a, b, c, d, x[1], 3);
-  MD4_STEP(H, K3, d, a, b, c, x[9], 9);
-  MD4_STEP(H, K3, c, d, a, b, x[5], 11);
-  MD4_STEP(H, K3, b, c, d, a, x[13], 15);
-  MD4_STEP(H, K3, a, b, c, d, x[3], 3);
-  MD4_STEP(H, K3, d, a, b, c, x[11], 9);
-  MD4_STEP(H, K3, c, d, a, b, x[7], 11);
-  MD4_STEP(H, K3, b, c, d, a, x[15], 15);
+  MD4_STEP(H, K3, a, b, c, d, x(0), 3);
+  MD4_STEP(H, K3, d, a, b, c, x(8), 9);
+  MD4_STEP(H, K3, c, d, a, b, x(4), 11);
+  MD4_STEP(H, K3, b, c, d, a, x(12), 15);
+  MD4_STEP(H, K3, a, b, c, d, x(2), 3);
+  MD4_STEP(H, K3, d, a, b, c, x(10), 9);
+  MD4_STEP(H, K3, c, d, a, b, x(6), 11);
+  MD4_STEP(H, K3, b, c, d, a, x(14), 15);
+  MD4_STEP(H, K3, a, b, c, d, x(1), 3);
+  MD4_STEP(H, K3, d, a, b, c, x(9), 9);
+  MD4_STEP(H, K3, c, d, a, b, x(5), 11);
+  MD4_STEP(H, K3, b, c, d, a, x(13), 15);
+  MD4_STEP(H, K3, a, b, c, d, x(3), 3);
+  MD4_STEP(H, K3, d, a, b, c, x(11), 9);
+  MD4_STEP(H, K3, c, d, a, b, x(7), 11);
+  MD4_STEP(H, K3, b, c, d, a, x(15), 15);
 
   state[0] += a;
   state[1] += b;
