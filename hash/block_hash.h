@@ -73,6 +73,15 @@ class TBlockHash : public THash {
   std::uint8_t Block[BlockBytes] = {};
 
  private:
+  // Writes Block from its 64-bit words, two words per store.
+  void StoreWords(const std::uint64_t (&words)[BlockBytes / 8]) noexcept {
+    using TPair = std::uint64_t __attribute__((vector_size(16)));
+    for (std::size_t k = 0; k < BlockBytes / 8; k += 2) {
+      const TPair pair = {words[k], words[k + 1]};
+      std::memcpy(Block + 8 * k, &pair, sizeof pair);
+    }
+  }
+
   std::size_t Filled() const noexcept { return static_cast<std::size_t>(ByteCount % BlockBytes); }
 };
 
@@ -103,27 +112,43 @@ void TBlockHash<BlockBytes>::Feed(const void* data, std::int64_t size) {
   if (size > 0) std::memcpy(Block, p, static_cast<std::size_t>(size));
 }
 
+// The last block is formed in 64-bit words: the buffered bytes, the marker,
+// the trailer and the length are put together in registers, and the block is
+// written sixteen bytes per store, the widest load a compression makes of it.
+// Byte stores for the marker, a zero fill from an odd offset or narrower
+// stores would leave the compression's loads spanning several stores, which
+// the processor cannot forward: each such load waits until the stores have
+// reached the cache.
 template <std::int64_t BlockBytes>
 void TBlockHash<BlockBytes>::PadAndCompress(std::uint8_t marker, bool bigEndianLength,
                                             std::span<const std::uint8_t> trailer) {
+  static_assert(BlockBytes % 8 == 0, "the block is formed in 64-bit words");
   constexpr std::size_t lengthBytes = 8;
+  constexpr std::size_t wordCount = BlockBytes / 8;
   const std::size_t tail = trailer.size() + lengthBytes;
-  std::size_t i = Filled();
-  Block[i++] = marker;
-  if (i > BlockBytes - tail) {
-    std::memset(Block + i, 0, BlockBytes - i);
+  const std::size_t filled = Filled();
+  std::uint64_t words[wordCount];
+  // The words wholly of data, then the word with the marker after the data.
+  const std::size_t full = filled / 8, partial = filled % 8;
+  for (std::size_t k = 0; k < full; ++k) words[k] = LoadLE64(Block + 8 * k);
+  const std::uint64_t below = partial > 0 ? LoadLE64(Block + 8 * full) & ((std::uint64_t{1} << (8 * partial)) - 1) : 0;
+  words[full] = below | std::uint64_t{marker} << (8 * partial);
+  for (std::size_t k = full + 1; k < wordCount; ++k) words[k] = 0;
+  if (filled + 1 > BlockBytes - tail) {
+    StoreWords(words);
     Transform(Block);
-    i = 0;
+    for (auto& word : words) word = 0;
   }
-  std::memset(Block + i, 0, BlockBytes - i);
-  if (!trailer.empty()) std::memcpy(Block + BlockBytes - tail, trailer.data(), trailer.size());
+  for (std::size_t j = 0; j < trailer.size(); ++j) {
+    const std::size_t at = BlockBytes - tail + j;
+    words[at / 8] |= std::uint64_t{trailer[j]} << (8 * (at % 8));
+  }
   const std::uint64_t bits = LengthField();
-  if (bigEndianLength)
-    StoreBE64(Block + BlockBytes - lengthBytes, bits);
-  else
-    StoreLE64(Block + BlockBytes - lengthBytes, bits);
+  words[wordCount - 1] = bigEndianLength ? ByteSwap64(bits) : bits;
+  StoreWords(words);
   Transform(Block);
   SecureZero(Block, sizeof Block);
+  SecureZero(words, sizeof words);
 }
 
 }  // namespace vexo

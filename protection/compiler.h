@@ -21,6 +21,7 @@
 #define VEXO_TARGET_AVX2 __attribute__((target("avx2")))
 #define VEXO_TARGET_SHA __attribute__((target("sha,sse4.1")))
 #define VEXO_TARGET_PCLMUL __attribute__((target("pclmul,sse2")))
+#define VEXO_TARGET_CLMUL512 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse2")))
 
 #else
 
@@ -29,6 +30,7 @@
 #define VEXO_TARGET_AVX2
 #define VEXO_TARGET_SHA
 #define VEXO_TARGET_PCLMUL
+#define VEXO_TARGET_CLMUL512
 
 #endif
 

@@ -24,15 +24,17 @@ TProcessorFeatures DetectProcessorFeatures() noexcept {
   f.Ssse3 = (ecx & bit_SSSE3) != 0;
   f.Sse41 = (ecx & bit_SSE4_1) != 0;
   f.Pclmul = (ecx & bit_PCLMUL) != 0;
-  bool avxState = false;
+  bool avxState = false, avx512State = false;
   if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
     unsigned xcr0 = 0, xcr0High = 0;
     __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
     avxState = (xcr0 & 6) == 6;
+    avx512State = (xcr0 & 0xE6) == 0xE6;
   }
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
     f.Sha = (ebx & bit_SHA) != 0;
     f.Avx2 = avxState && (ebx & bit_AVX2) != 0;
+    f.Avx512Clmul = avx512State && f.Pclmul && f.Sse2 && (ebx & bit_AVX512F) != 0 && (ecx & bit_VPCLMULQDQ) != 0;
   }
   return f;
 }

@@ -20,6 +20,9 @@ struct TProcessorFeatures {
   // AVX2, with the system saving the 256-bit registers (OSXSAVE and AVX,
   // and the SSE and AVX state in XCR0).
   bool Avx2 = false;
+  // AVX-512 with the 512-bit carry-less multiply (VPCLMULQDQ), with the
+  // system saving the 512-bit registers (the opmask and ZMM state in XCR0).
+  bool Avx512Clmul = false;
 };
 
 // What this processor has, detected on the first call.

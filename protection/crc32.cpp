@@ -3,7 +3,10 @@
 //   - slicing by eight: eight bytes per step through eight derived tables;
 //   - on x86-64 processors with the carry-less multiply, folding: the data
 //     is reduced 64 bytes at a time into four 128-bit accumulators, which
-//     are then run through the table step as 16 plain bytes.
+//     are then run through the table step as 16 plain bytes;
+//   - where the processor multiplies four 128-bit lanes at once (VPCLMULQDQ
+//     on 512-bit registers), the same folding 256 bytes at a time into four
+//     such registers, sixteen lanes, brought down to one lane at the end.
 #include <array>
 #include <cstdint>
 
@@ -77,6 +80,7 @@ constexpr TFoldConstants FoldConstants(unsigned distance) {
   return {Reverse64(PowerOfXModP(63 + distance)), Reverse64(PowerOfXModP(distance - 1))};
 }
 
+constexpr TFoldConstants FoldBy2048 = FoldConstants(2048);
 constexpr TFoldConstants FoldBy512 = FoldConstants(512);
 constexpr TFoldConstants FoldBy128 = FoldConstants(128);
 
@@ -112,6 +116,51 @@ VEXO_TARGET_PCLMUL std::uint32_t FoldWithClmul(std::uint32_t crc, const std::uin
   return SliceBy8(SliceBy8(0, folded, 16), p, size);
 }
 
+// Four 512-bit accumulators, each lane folded 2048 bits along per step, so
+// that four independent multiply chains cover the multiplier's latency.
+// The accumulators are then folded into the last one (512 bits apart), its
+// four lanes into one (128 bits apart), and the rest goes the 128-bit way.
+// Size is at least 256.
+VEXO_TARGET_CLMUL512 inline __m512i Constants512(const TFoldConstants &k) {
+  const auto high = static_cast<long long>(k.High), low = static_cast<long long>(k.Low);
+  return _mm512_set_epi64(low, high, low, high, low, high, low, high);
+}
+
+VEXO_TARGET_CLMUL512 inline __m512i Load512(const std::uint8_t *p) { return _mm512_loadu_si512(p); }
+
+// Fold(X) ^ Y, lane by lane, with one three-way XOR.
+VEXO_TARGET_CLMUL512 inline __m512i FoldInto(__m512i x, __m512i k, __m512i y) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), y,
+                                   0x96);
+}
+
+VEXO_TARGET_CLMUL512 std::uint32_t FoldWithClmul512(std::uint32_t crc, const std::uint8_t *p,
+                                                    std::int64_t size) noexcept {
+  const __m512i k2048 = Constants512(FoldBy2048), k512 = Constants512(FoldBy512);
+  __m512i x0 = _mm512_xor_si512(Load512(p), _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0, static_cast<long long>(crc)));
+  __m512i x1 = Load512(p + 64), x2 = Load512(p + 128), x3 = Load512(p + 192);
+  for (p += 256, size -= 256; size >= 256; p += 256, size -= 256) {
+    x0 = FoldInto(x0, k2048, Load512(p));
+    x1 = FoldInto(x1, k2048, Load512(p + 64));
+    x2 = FoldInto(x2, k2048, Load512(p + 128));
+    x3 = FoldInto(x3, k2048, Load512(p + 192));
+  }
+  x1 = FoldInto(x0, k512, x1);
+  x2 = FoldInto(x1, k512, x2);
+  x3 = FoldInto(x2, k512, x3);
+  for (; size >= 64; p += 64, size -= 64) x3 = FoldInto(x3, k512, Load512(p));
+  // Lane 0 holds the earliest bytes.
+  const __m128i k128 = _mm_set_epi64x(static_cast<long long>(FoldBy128.Low), static_cast<long long>(FoldBy128.High));
+  std::uint8_t lanes[64];
+  _mm512_storeu_si512(lanes, x3);
+  __m128i x = Load128(lanes);
+  for (int lane = 1; lane < 4; ++lane) x = _mm_xor_si128(Fold(x, k128), Load128(lanes + 16 * lane));
+  for (; size >= 16; p += 16, size -= 16) x = _mm_xor_si128(Fold(x, k128), Load128(p));
+  std::uint8_t folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(folded), x);
+  return SliceBy8(SliceBy8(0, folded, 16), p, size);
+}
+
 #endif
 
 }  // namespace
@@ -122,7 +171,8 @@ std::uint32_t UpdateCRC32(std::uint32_t crc, const void *data, std::int64_t size
   if (data == nullptr || size <= 0) return crc;
   const auto *p = static_cast<const std::uint8_t *>(data);
 #if defined(__x86_64__)
-  if (Crc32Route == TCrc32Route::CarrylessFolding && size >= 64) return FoldWithClmul(crc, p, size);
+  if (Crc32Route == TCrc32Route::CarrylessFolding512 && size >= 256) return FoldWithClmul512(crc, p, size);
+  if (Crc32Route != TCrc32Route::Sliced && size >= 64) return FoldWithClmul(crc, p, size);
 #endif
   return SliceBy8(crc, p, size);
 }

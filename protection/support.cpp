@@ -42,7 +42,9 @@ void InitSupport() {
     SwapInteger = SwapIntegerXRX;
     SwapIntegerBuffer = SwapIntegerBufferXRX;
   }
-  Crc32Route = features.Pclmul && features.Sse2 ? TCrc32Route::CarrylessFolding : TCrc32Route::Sliced;
+  Crc32Route = features.Avx512Clmul                  ? TCrc32Route::CarrylessFolding512
+               : features.Pclmul && features.Sse2 ? TCrc32Route::CarrylessFolding
+                                                  : TCrc32Route::Sliced;
   RegisterStringFormats({&TStringFormat::StaticClass(), &TStringFormat_HEX::StaticClass(),
                          &TStringFormat_HEXL::StaticClass(), &TStringFormat_MIME64::StaticClass(),
                          &TStringFormat_UU::StaticClass(), &TStringFormat_XX::StaticClass()});

@@ -72,7 +72,9 @@ std::uint32_t UpdateCRC32Sliced(std::uint32_t crc, const void* data, std::int64_
 // folding 64 bytes a step (PCLMUL and SSE2) for runs of 64 bytes and more.
 // Both give the table step's results. InitSupport chooses the route by the
 // processor's features; until then it is Sliced.
-enum class TCrc32Route : std::uint8_t { Sliced, CarrylessFolding };
+// CarrylessFolding512 folds in 512-bit registers from 256 bytes on, and in
+// 128-bit ones below.
+enum class TCrc32Route : std::uint8_t { Sliced, CarrylessFolding, CarrylessFolding512 };
 extern TCrc32Route Crc32Route;
 
 namespace detail {

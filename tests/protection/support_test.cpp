@@ -96,22 +96,26 @@ TEST(CRC, StartUpChoosesTheRouteByTheProcessorsFeatures) {
   const TCrc32Route saved = Crc32Route;
   Crc32Route = TCrc32Route::Sliced;
   InitSupport();
-  const bool folding = ProcessorFeatures().Pclmul && ProcessorFeatures().Sse2;
-  EXPECT_EQ(Crc32Route, folding ? TCrc32Route::CarrylessFolding : TCrc32Route::Sliced);
+  const TProcessorFeatures& features = ProcessorFeatures();
+  EXPECT_EQ(Crc32Route, features.Avx512Clmul                  ? TCrc32Route::CarrylessFolding512
+                        : features.Pclmul && features.Sse2 ? TCrc32Route::CarrylessFolding
+                                                           : TCrc32Route::Sliced);
   Crc32Route = saved;
 }
 
-// The fast routes of UpdateCRC32 (sliced, carry-less folding where the
-// processor has it) against the byte-at-a-time table step, at every
-// alignment and over lengths on both sides of the folding's 16- and 64-byte
-// steps, from several registers.
+// The fast routes of UpdateCRC32 (sliced, carry-less folding in 128- and
+// 512-bit registers where the processor has them) against the
+// byte-at-a-time table step, at every alignment and over lengths on both
+// sides of the folding's 16-, 64- and 256-byte steps, from several registers.
 TEST(CRC, FastRoutesEqualTheTableStep) {
   std::vector<std::uint8_t> data(4096 + 64);
   std::uint32_t x = 12345;
   for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
-  const std::int64_t lengths[] = {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 127, 128, 129, 191, 255, 256, 1000, 4096};
+  const std::int64_t lengths[] = {1,   7,   8,   15,  16,  17,   63,   64,  65,  79,  127,
+                                  128, 129, 191, 255, 256, 257, 320, 337, 511, 512, 1000, 2111, 4096};
   std::vector<TCrc32Route> routes = {TCrc32Route::Sliced};
   if (ProcessorFeatures().Pclmul && ProcessorFeatures().Sse2) routes.push_back(TCrc32Route::CarrylessFolding);
+  if (ProcessorFeatures().Avx512Clmul) routes.push_back(TCrc32Route::CarrylessFolding512);
   const TCrc32Route saved = Crc32Route;
   for (TCrc32Route route : routes) {
     Crc32Route = route;
