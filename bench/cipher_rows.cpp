@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/peers.h"
 #include "cipher/cipher.h"
@@ -154,11 +155,20 @@ std::size_t KeyBytesOf(const TCipherClass& cls) {
   return n != nullptr ? n->KeyBytes : static_cast<std::size_t>(std::max(cls.KeySize, 1));
 }
 
-// Init sets the key schedule and derives the initial vector from it.
+// Init with an initial vector given: the wipe of the old key and the key
+// schedule, and no block encrypted to derive a vector, which the peers'
+// key setups do not do either.
 Work OurKeySetup(const TCipherClass& cls) {
   TRef<TCipher> cipher = cls.Create();
   const auto size = static_cast<std::int32_t>(KeyBytesOf(cls));
-  return [cipher, size](std::uint8_t*, std::size_t) { cipher->Init(Key, size); };
+  auto iv = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(cls.BlockSize), 0);
+  return [cipher, size, iv](std::uint8_t*, std::size_t) { cipher->Init(Key, size, iv->data()); };
+}
+
+// Our schedules of these classes hold the keys of both directions; a peer
+// with a schedule per direction then sets up both.
+bool SchedulesBothDirections(std::string_view cls) {
+  return cls == "TCipher_IDEA" || cls == "TCipher_Square" || cls == "TCipher_Shark" || cls == "TCipher_3Way";
 }
 
 // ---- OpenSSL ----
@@ -256,6 +266,13 @@ Work CryptoPPCipher(const CipherNames& n, Op op) {
   if (op == Op::Cfb8Decode) params(Name::FeedbackSize(), 1, false);
   if (op == Op::KeySetup) {
     auto cipher = std::make_shared<typename C::Encryption>();
+    if (SchedulesBothDirections(n.Ours)) {
+      auto inverse = std::make_shared<typename C::Decryption>();
+      return [cipher, inverse, params, bytes = n.KeyBytes](std::uint8_t*, std::size_t) {
+        cipher->SetKey(Key, bytes, params);
+        inverse->SetKey(Key, bytes, params);
+      };
+    }
     return [cipher, params, bytes = n.KeyBytes](std::uint8_t*, std::size_t) { cipher->SetKey(Key, bytes, params); };
   }
   std::shared_ptr<CipherModeBase> mode;
@@ -454,8 +471,9 @@ void AddCipherRows(const std::string& filter) {
     }
     const std::string keySetup = name + " key setup";
     if (Wanted(filter, keySetup))
-      AddRow(keySetup, 0, OurKeySetup(*cls), CipherPeers(cls->Name, Op::KeySetup),
-             std::to_string(KeyBytesOf(*cls)) + "-byte key; ours derives the initial vector too");
+      AddRow(keySetup + " (given vector)", 0, OurKeySetup(*cls), CipherPeers(cls->Name, Op::KeySetup),
+             std::to_string(KeyBytesOf(*cls)) + "-byte key; ours: Init with a given initial vector (wipe, schedule)" +
+                 (SchedulesBothDirections(cls->Name) ? "; both directions, Crypto++ sets up both" : ""));
   }
   // The passphrase set-up: the RIPEMD-256 digest of the passphrase, the key
   // schedule and the encryption of the digest, beside the peers' schedule of

@@ -180,18 +180,20 @@ void TCipher_Blowfish::SetupKey(const std::uint8_t* k, std::int32_t size) {
   }
 
   // A running block, encrypted with the tables as modified so far, replaces
-  // the P-array and then the S-boxes two words at a time.
-  std::uint8_t block[8] = {};
+  // the P-array and then the S-boxes two words at a time. The block is the
+  // two big-endian words (L, R) and stays in registers from one encryption
+  // to the next: the 521 encryptions are one serial chain, and a round trip
+  // through the block's bytes would add its store and load to every link.
+  std::uint32_t l = 0, r = 0;
   const auto refill = [&](std::uint32_t* words, int count) {
     for (int i = 0; i < count; i += 2) {
-      EncodeBlock(block);
-      words[i] = SwapInteger(LoadLE32(block));
-      words[i + 1] = SwapInteger(LoadLE32(block + 4));
+      EncryptWords(tables, l, r);
+      words[i] = l;
+      words[i + 1] = r;
     }
   };
   refill(p, PArrayWords);
   refill(tables, SBoxWords);
-  SecureZero(block, sizeof block);
 }
 
 }  // namespace vexo

@@ -22,12 +22,24 @@ namespace {
 // Multiplication modulo 65537 with 0 standing for 65536. The product of two
 // nonzero words is below 2^32 and nonzero, since 65537 is prime; a zero
 // product therefore means a zero operand, where the result is 1 - a - b.
+//
+// The block function keeps its words lazily reduced: a word's low 16 bits
+// are its value, the bits above are whatever the additions and subtractions
+// left there. Only a multiplication needs its operand exact, so the one
+// mask comes at its input, and its result is left unmasked: the chain of
+// multiplications through a round then carries no mask after the
+// subtraction, and no mask after the XOR or addition that follows it is
+// needed either. The borrow of lo - hi is added straight back (a subtract
+// and an add with carry), so the reduction costs two steps after the halves.
 inline std::uint32_t Mul(std::uint32_t a, std::uint32_t b) noexcept {
+  a &= 0xFFFF;
   const std::uint32_t p = a * b;
-  if (p == 0) return (1 - a - b) & 0xFFFF;
+  if (p == 0) return 1 - a - b;
   const std::uint32_t lo = p & 0xFFFF;
   const std::uint32_t hi = p >> 16;
-  return (lo - hi + (lo < hi)) & 0xFFFF;
+  std::uint32_t r;
+  const bool borrow = __builtin_sub_overflow(lo, hi, &r);
+  return r + borrow;
 }
 
 inline std::uint16_t Negate(std::uint16_t x) noexcept { return static_cast<std::uint16_t>(-x); }
@@ -58,12 +70,12 @@ inline void Crypt(const std::uint16_t* k, std::uint64_t* v) noexcept {
     for (int i = 0; i < N; ++i) {
       TWords& x = w[i];
       x.X1 = Mul(x.X1, k[0]);
-      x.X2 = (x.X2 + k[1]) & 0xFFFF;
-      x.X3 = (x.X3 + k[2]) & 0xFFFF;
+      x.X2 += k[1];
+      x.X3 += k[2];
       x.X4 = Mul(x.X4, k[3]);
       std::uint32_t t0 = Mul(x.X1 ^ x.X3, k[4]);
-      const std::uint32_t t1 = Mul(((x.X2 ^ x.X4) + t0) & 0xFFFF, k[5]);
-      t0 = (t0 + t1) & 0xFFFF;
+      const std::uint32_t t1 = Mul((x.X2 ^ x.X4) + t0, k[5]);
+      t0 += t1;
       x.X1 ^= t1;
       x.X4 ^= t0;
       const std::uint32_t x2 = x.X3 ^ t1;  // the middle words change places
@@ -72,10 +84,10 @@ inline void Crypt(const std::uint16_t* k, std::uint64_t* v) noexcept {
     }
   }
   // The output transformation takes the middle words crosswise, undoing the
-  // last exchange.
+  // last exchange; the words are reduced to 16 bits here.
   for (int i = 0; i < N; ++i) {
     const TWords& x = w[i];
-    v[i] = Join(Mul(x.X1, k[0]), (x.X3 + k[1]) & 0xFFFF, (x.X2 + k[2]) & 0xFFFF, Mul(x.X4, k[3]));
+    v[i] = Join(Mul(x.X1, k[0]) & 0xFFFF, (x.X3 + k[1]) & 0xFFFF, (x.X2 + k[2]) & 0xFFFF, Mul(x.X4, k[3]) & 0xFFFF);
   }
 }
 
@@ -170,7 +182,7 @@ void Crypt(const std::uint16_t* k, std::uint8_t* b) noexcept {
 }  // namespace
 
 std::uint16_t TCipher_IDEA::Multiply(std::uint16_t a, std::uint16_t b) noexcept {
-  return static_cast<std::uint16_t>(Mul(a, b));
+  return static_cast<std::uint16_t>(Mul(a, b) & 0xFFFF);
 }
 
 // The extended Euclidean algorithm on 65537 and x, the coefficients kept to

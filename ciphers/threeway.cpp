@@ -156,15 +156,55 @@ struct ThreeWayWords {
 
 using ThreeWayLoops = TBlockLoops<ThreeWayWords>;
 
+// The round keys of the encryption with the round constants folded in, as
+// AddKey adds them: made once per chained call, in a local the block
+// stores cannot reach, so that every round adds a ready word instead of
+// reloading the key and shifting its constant in again.
+struct TFoldedKey {
+  std::uint32_t k0[Rounds + 1], k1, k2[Rounds + 1];
+};
+
+inline TFoldedKey FoldKey(const std::uint32_t* k, const std::uint32_t* rc) noexcept {
+  TFoldedKey f;
+  for (int i = 0; i <= Rounds; ++i) {
+    f.k0[i] = k[0] ^ rc[i] << 16;
+    f.k2[i] = k[2] ^ rc[i];
+  }
+  f.k1 = k[1];
+  return f;
+}
+
+// The chained encryption and the single block, on the folded key.
+struct ThreeWayChainWords {
+  using Context = const TFoldedKey&;
+  using Block = Words;
+
+  static Block Load(const std::uint8_t* p) noexcept { return vexo::Load(p); }
+  static void Store(std::uint8_t* p, const Block& a) noexcept { vexo::Store(p, a); }
+  template <int N>
+  static void Encrypt(Context key, Block (&a)[N]) noexcept {
+#pragma GCC unroll 11
+    for (int i = 0; i < Rounds; ++i)
+      for (int n = 0; n < N; ++n) {
+        a[n] = a[n] ^ Words{key.k0[i], key.k1, key.k2[i]};
+        a[n] = Rho(a[n]);
+      }
+    for (int n = 0; n < N; ++n) a[n] = Theta(a[n] ^ Words{key.k0[Rounds], key.k1, key.k2[Rounds]});
+  }
+};
+
 }  // namespace
 
-void TCipher_3Way::EncodeBlock(void* block) { ThreeWayLoops::EncodeBlock(Key(), block); }
+void TCipher_3Way::EncodeBlock(void* block) {
+  TBlockLoops<ThreeWayChainWords>::EncodeBlock(FoldKey(Key().EncodeKey, Key().EncodeConstants), block);
+}
 
 void TCipher_3Way::DecodeBlock(void* block) { ThreeWayLoops::DecodeBlock(Key(), block); }
 
 void TCipher_3Way::EncodeChain(const void* source, void* dest, std::int64_t count, void* feedback,
                                bool doubleFeedback) {
-  ThreeWayLoops::EncodeChain(Key(), source, dest, count, feedback, doubleFeedback);
+  const TFoldedKey folded = FoldKey(Key().EncodeKey, Key().EncodeConstants);
+  TBlockLoops<ThreeWayChainWords>::EncodeChain(folded, source, dest, count, feedback, doubleFeedback);
 }
 
 void TCipher_3Way::EncodeBlocks(void* blocks, std::int64_t count) {
