@@ -288,33 +288,23 @@ TEST(ParallelDecodeSizes, AFileThatGrowsWhileItIsDecodedIsDecodedToItsEnd) {
   EXPECT_EQ(outputs[0], outputs[1]);
 }
 
-constexpr bool AddressSanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
+// The sanitizers a build runs under: GCC says so by macros, Clang by
+// __has_feature.
+#if defined(__has_feature)
+#define VEXO_TEST_HAS_FEATURE(name) __has_feature(name)
 #else
-  return false;
+#define VEXO_TEST_HAS_FEATURE(name) 0
 #endif
+#if defined(__SANITIZE_ADDRESS__) || VEXO_TEST_HAS_FEATURE(address_sanitizer)
+constexpr bool AddressSanitized = true;
 #else
-  return false;
+constexpr bool AddressSanitized = false;
 #endif
-}
-
-constexpr bool ThreadSanitized() {
-#if defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-  return true;
+#if defined(__SANITIZE_THREAD__) || VEXO_TEST_HAS_FEATURE(thread_sanitizer)
+constexpr bool ThreadSanitized = true;
 #else
-  return false;
+constexpr bool ThreadSanitized = false;
 #endif
-#else
-  return false;
-#endif
-}
 
 std::int64_t ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -325,8 +315,8 @@ std::int64_t ResidentKiB() {
 
 // The data goes through a few segments per thread, never the whole file.
 TEST(ParallelDecodeSizes, MemoryStaysBoundedWhateverTheFileSize) {
-  if (AddressSanitized()) GTEST_SKIP() << "AddressSanitizer keeps freed memory and gives threads large fake stacks";
-  if (ThreadSanitized()) GTEST_SKIP() << "ThreadSanitizer's shadow memory grows with every byte the run touches";
+  if (AddressSanitized) GTEST_SKIP() << "AddressSanitizer keeps freed memory and gives threads large fake stacks";
+  if (ThreadSanitized) GTEST_SKIP() << "ThreadSanitizer's shadow memory grows with every byte the run touches";
   TempDir dir;
   const std::size_t size = std::size_t{48} << 20;
   WriteFile(dir / "in", Pattern(size, 4));
