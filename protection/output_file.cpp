@@ -243,10 +243,17 @@ bool TOutputFile::TakeOverIdentity(int original, const struct stat& st) {
   return CopyAttributes(original, fd);
 }
 
-// Claims the room for the whole copy before coding starts, so that a file
-// system without it says so at once, and with both figures.
+// Makes sure of the room for the whole copy before coding starts, so that a
+// file system without it says so at once, and with both figures. Where the
+// file system shows that much free, that is enough: claiming the room costs
+// as much as writing the data where the blocks are memory (tmpfs allocates
+// every page of it at once, on this thread, before the first byte is coded),
+// and the writes still tell of a file system that fills meanwhile. Where it
+// shows less, the claim decides: the privileged may use the room kept back
+// for them, which the free count leaves out.
 void TOutputFile::Reserve() {
   if (expectedSize_ <= 0) return;
+  if (FreeBytes(stream_->Handle()) >= expectedSize_) return;
   if (::fallocate(stream_->Handle(), 0, 0, expectedSize_) == 0) return;
   const int error = errno;
   if (error != ENOSPC && error != EDQUOT) return;  // no such call here: the writes will tell

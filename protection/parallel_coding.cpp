@@ -1,5 +1,7 @@
 #include "protection/parallel_coding.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,7 +38,7 @@ struct TSegment {
   std::int64_t size = 0;    // bytes of the current segment
   std::int64_t offset = 0;  // its place in the destination
   bool finished = false;    // the worker is done with it (guarded by the run's mutex)
-  bool coded = false;       // and it was coded and written
+  bool coded = false;       // and it was coded
 };
 
 class TParallelCoding {
@@ -104,7 +106,8 @@ class TParallelCoding {
   }
 
   // On a worker thread. Any failure stops the other workers at their next
-  // chunk; the first one is what the caller sees.
+  // chunk; the first one is what the caller sees. The coded segment stays in
+  // memory until the calling thread writes it, in the order of the data.
   void Code(TSegment& segment) {
     bool coded = false;
     std::exception_ptr failure;
@@ -113,10 +116,6 @@ class TParallelCoding {
         if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
         segment.coder->CodeChunk(chunk, n);
       });
-      dest_.WriteAt(segment.data.data(), segment.size, segment.offset);
-      // The output is flushed before it takes the destination's place; the
-      // disk can work on it meanwhile.
-      dest_.StartWriteBack(segment.offset, segment.size);
       coded = true;
     } catch (const Stopped&) {
     } catch (...) {
@@ -134,10 +133,10 @@ class TParallelCoding {
 
   struct Stopped {};
 
-  // Waits for a segment to reuse, reporting what finishes meanwhile.
+  // Waits for a segment to reuse, writing what finishes meanwhile.
   TSegment& FreeSegment() {
     for (;;) {
-      ReportFinished();
+      WriteFinished();
       {
         std::lock_guard lock(mutex_);
         if (!free_.empty()) {
@@ -155,10 +154,13 @@ class TParallelCoding {
     free_.push_back(&segment);
   }
 
-  // Reports the chunks of the finished segments at the front, in order, from
-  // this thread, outside the lock; a segment that was not coded ends the run
-  // with the failure that stopped it.
-  void ReportFinished() {
+  // Writes the coded segments at the front and reports their chunks, in
+  // order, from this thread, outside the lock; a segment that was not coded
+  // ends the run with the failure that stopped it. One thread writing the
+  // file from its start to its end is what the file system does best: the
+  // workers writing their segments at once would queue on the file's lock,
+  // and spin there when its holder is preempted on a busy machine.
+  void WriteFinished() {
     for (;;) {
       TSegment* segment;
       {
@@ -172,12 +174,33 @@ class TParallelCoding {
           throw EProtection("A part of the data was not coded");
         }
       }
+      try {
+        dest_.WriteAt(segment->data.data(), segment->size, segment->offset);
+      } catch (...) {
+        Release(*segment);
+        throw;
+      }
+      WriteBack(segment->offset, segment->size);
       ForEachChunk(*segment, [this](std::uint8_t*, std::int64_t n) {
         reported_ += n;
         TProtection::NotifyProgress(&owner_, reported_, total_);
       });
       Release(*segment);
     }
+  }
+
+  // The output is flushed before it takes the destination's place; the disk
+  // works on what is written meanwhile, a few segments at a time.
+  void WriteBack(std::int64_t offset, std::int64_t size) {
+    static constexpr std::int64_t Batch = std::int64_t{4} << 20;
+    if (behindTo_ != offset) {
+      if (behindTo_ > behindFrom_) dest_.StartWriteBack(behindFrom_, behindTo_ - behindFrom_);
+      behindFrom_ = offset;
+    }
+    behindTo_ = offset + size;
+    if (behindTo_ - behindFrom_ < Batch) return;
+    dest_.StartWriteBack(behindFrom_, behindTo_ - behindFrom_);
+    behindFrom_ = behindTo_;
   }
 
   // A signal handler cannot wake this thread, so the wait is cut short
@@ -192,7 +215,7 @@ class TParallelCoding {
 
   void Drain() {
     for (;;) {
-      ReportFinished();
+      WriteFinished();
       {
         std::lock_guard lock(mutex_);
         if (inFlight_.empty()) return;
@@ -218,6 +241,9 @@ class TParallelCoding {
   const std::int64_t total_;
   const std::int64_t segmentSize_;
   std::int64_t reported_ = 0;
+  // Written bytes [behindFrom_, behindTo_) whose write-back is not started yet.
+  std::int64_t behindFrom_ = 0;
+  std::int64_t behindTo_ = 0;
 
   std::vector<std::unique_ptr<TSegment>> segments_;
   std::mutex mutex_;
@@ -241,9 +267,16 @@ void SetParallelSettings(const TParallelSettings& value) noexcept {
   settings = value;
 }
 
+unsigned UsableProcessors() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned ParallelThreads() noexcept {
   const unsigned threads = ParallelSettings().Threads;
-  const unsigned all = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned all = threads != 0 ? threads : UsableProcessors();
   return threadShare == NoShare ? all : std::clamp(threadShare, 1u, all);
 }
 
@@ -257,9 +290,12 @@ std::int64_t CodeInParallel(TProtection& owner, TParallelRun& run, TFileStream& 
                             std::int64_t writePos, std::int64_t dataSize, std::int64_t total, unsigned threads) {
   const std::int64_t chunk = TProtection::ChunkSize;
   const std::int64_t segmentSize = std::max(ParallelSettings().SegmentSize / chunk, std::int64_t{1}) * chunk;
-  // No more workers than segments.
+  // No more workers than segments, nor than processors to run them: a
+  // worker beyond those only takes turns with the others, and the segments
+  // it holds wait longer in memory.
   const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
-  threads = static_cast<unsigned>(std::clamp<std::int64_t>(segments, 1, std::max(threads, 1u)));
+  const unsigned most = std::min(std::max(threads, 1u), UsableProcessors());
+  threads = static_cast<unsigned>(std::clamp<std::int64_t>(segments, 1, most));
   TParallelCoding coding(owner, run, dest, total, threads, segmentSize, dataSize);
   return coding.Run(source, writePos, dataSize);
 }

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Parallel decryption by thread count: vexo-cli decrypts a Blowfish cts file
+# with -j 1, 2, 3, 8 and all, each run pinned with taskset to as many cores
+# as it has threads, optionally with a busy loop on each of those cores
+# (stress-ng), so that the run shares its cores with other work. The thread
+# counts are interleaved round by round; prints the median seconds with the
+# range, and the scaling: the single-thread time over (threads x time), 1.0
+# meaning every thread codes as fast as one alone.
+# Not a test: CI does not run it.
+#
+# Usage: tools/bench-parallel.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
+#   (defaults: build, 256, 5). DIR=/dev/shm puts the files on tmpfs (default:
+#   a folder under TMPDIR or /tmp). LOAD=1 runs a busy loop on each core of
+#   the run. THREADS="1 2 3 8 15" sets the counts; "all" is every core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${1:-build}
+size_mib=${2:-256}
+rounds=${3:-5}
+cli=$(realpath "$build_dir/cli/vexo-cli")
+[ -x "$cli" ] || { echo "no $cli: build first" >&2; exit 1; }
+cores=$(nproc)
+threads=${THREADS:-"1 2 3 8 all"}
+threads=${threads//all/$cores}
+
+work=$(mktemp -d "${DIR:-${TMPDIR:-/tmp}}/vexo-bench-parallel-XXXXXX")
+stress_pid=""
+cleanup() {
+  [ -n "$stress_pid" ] && kill "$stress_pid" 2> /dev/null && wait "$stress_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export VEXO_BENCH_KEY="a passphrase for the benchmark"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/plain"
+"$cli" encrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force "$work/plain" "$work/coded" 2> /dev/null
+rm "$work/plain"
+
+# One decryption on cores 0..T-1 with T threads, with T busy loops there under LOAD.
+run() {
+  local t=$1 list t0 t1
+  list=0-$((t - 1))
+  if [ -n "${LOAD:-}" ]; then
+    stress-ng --cpu "$t" --taskset "$list" --quiet > /dev/null 2>&1 &
+    stress_pid=$!
+    sleep 0.3
+  fi
+  t0=$(date +%s.%N)
+  taskset -c "$list" "$cli" decrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force --no-progress \
+    -j "$t" "$work/coded" "$work/out" 2> /dev/null
+  t1=$(date +%s.%N)
+  if [ -n "$stress_pid" ]; then
+    kill "$stress_pid"
+    wait "$stress_pid" 2> /dev/null || true
+    stress_pid=""
+  fi
+  echo "$t $(echo "$t1 - $t0" | bc -l)"
+}
+
+results=$work/results
+for _ in $(seq "$rounds"); do
+  for t in $threads; do run "$t" >> "$results"; done
+done
+
+echo "decrypt ${size_mib} MiB, Blowfish cts, in ${DIR:-${TMPDIR:-/tmp}}, ${LOAD:+with a busy loop on each core, }$rounds rounds"
+python3 - "$results" << 'EOF'
+import statistics, sys
+times = {}
+for line in open(sys.argv[1]):
+    t, s = line.split()
+    times.setdefault(int(t), []).append(float(s))
+one = statistics.median(times[min(times)]) * min(times)
+print(f"{'threads':>7}  {'median s':>8}  {'range s':>13}  {'scaling':>7}")
+for t in sorted(times):
+    v = times[t]
+    m = statistics.median(v)
+    print(f"{t:>7}  {m:8.3f}  {min(v):6.3f}-{max(v):6.3f}  {one / (t * m):7.2f}")
+EOF
