@@ -206,7 +206,10 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
   const Bytes data = Pattern(8 * Segment + 5, 12);
   WriteFile(dir / "in", data);
   TParallelScope parallel(6);
-  // The most threads beside the process's own while the run reports, and its output.
+  // The most threads beside the process's own while the run reports, and its
+  // output. A run has a worker per thread it may use, up to the processors it
+  // may run on, and one writer.
+  const auto threadsOf = [](unsigned workers) { return std::min(workers, UsableProcessors()) + 1; };
   const auto decode = [&](const std::string& out) {
     std::size_t most = 0;
     const std::size_t before = ThreadsOfProcess();
@@ -218,17 +221,17 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
     return std::make_pair(most, ReadFile(dir / out));
   };
   const auto [unshared, serialOutput] = decode("all");
-  EXPECT_EQ(unshared, 6u);
+  EXPECT_EQ(unshared, threadsOf(6));
   for (const unsigned share : {0u, 1u, 3u, 100u}) {
     SCOPED_TRACE(share);
     TParallelThreadShare limit(share);
     const auto [most, output] = decode("shared");
-    EXPECT_EQ(most, share < 2 ? 0u : std::min(share, 6u));
+    EXPECT_EQ(most, share < 2 ? 0u : threadsOf(std::min(share, 6u)));
     EXPECT_EQ(output, serialOutput);
     // Another thread's runs do not see this thread's share.
     std::size_t elsewhere = 0;
     std::jthread([&] { elsewhere = decode("elsewhere").first; }).join();
-    EXPECT_EQ(elsewhere, 6u);
+    EXPECT_EQ(elsewhere, threadsOf(6));
   }
   EXPECT_EQ(ParallelThreads(), 6u);
 }
