@@ -12,6 +12,8 @@
 #   (defaults: build, 256, 5). DIR=/dev/shm puts the files on tmpfs (default:
 #   a folder under TMPDIR or /tmp). LOAD=1 runs a busy loop on each core of
 #   the run. THREADS="1 2 3 8 15" sets the counts; "all" is every core.
+#   OTHER=/path/to/vexo-cli adds another build (an older one, say), run in
+#   the same rounds; its rows come second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,8 @@ size_mib=${2:-256}
 rounds=${3:-5}
 cli=$(realpath "$build_dir/cli/vexo-cli")
 [ -x "$cli" ] || { echo "no $cli: build first" >&2; exit 1; }
+clis=("$cli")
+[ -n "${OTHER:-}" ] && clis+=("$(realpath "$OTHER")")
 cores=$(nproc)
 threads=${THREADS:-"1 2 3 8 all"}
 threads=${threads//all/$cores}
@@ -36,9 +40,9 @@ head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$work/plain"
 "$cli" encrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force "$work/plain" "$work/coded" 2> /dev/null
 rm "$work/plain"
 
-# One decryption on cores 0..T-1 with T threads, with T busy loops there under LOAD.
+# One decryption by CLI on cores 0..T-1 with T threads, with T busy loops there under LOAD.
 run() {
-  local t=$1 list t0 t1
+  local which=$1 t=$2 list t0 t1
   list=0-$((t - 1))
   if [ -n "${LOAD:-}" ]; then
     stress-ng --cpu "$t" --taskset "$list" --quiet > /dev/null 2>&1 &
@@ -46,7 +50,7 @@ run() {
     sleep 0.3
   fi
   t0=$(date +%s.%N)
-  taskset -c "$list" "$cli" decrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force --no-progress \
+  taskset -c "$list" "${clis[$which]}" decrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force --no-progress \
     -j "$t" "$work/coded" "$work/out" 2> /dev/null
   t1=$(date +%s.%N)
   if [ -n "$stress_pid" ]; then
@@ -54,25 +58,30 @@ run() {
     wait "$stress_pid" 2> /dev/null || true
     stress_pid=""
   fi
-  echo "$t $(echo "$t1 - $t0" | bc -l)"
+  echo "$which $t $(echo "$t1 - $t0" | bc -l)"
 }
 
 results=$work/results
 for _ in $(seq "$rounds"); do
-  for t in $threads; do run "$t" >> "$results"; done
+  for t in $threads; do
+    for which in "${!clis[@]}"; do run "$which" "$t" >> "$results"; done
+  done
 done
 
 echo "decrypt ${size_mib} MiB, Blowfish cts, in ${DIR:-${TMPDIR:-/tmp}}, ${LOAD:+with a busy loop on each core, }$rounds rounds"
-python3 - "$results" << 'EOF'
+python3 - "$results" "${clis[@]}" << 'EOF'
 import statistics, sys
 times = {}
 for line in open(sys.argv[1]):
-    t, s = line.split()
-    times.setdefault(int(t), []).append(float(s))
-one = statistics.median(times[min(times)]) * min(times)
-print(f"{'threads':>7}  {'median s':>8}  {'range s':>13}  {'scaling':>7}")
-for t in sorted(times):
-    v = times[t]
-    m = statistics.median(v)
-    print(f"{t:>7}  {m:8.3f}  {min(v):6.3f}-{max(v):6.3f}  {one / (t * m):7.2f}")
+    which, t, s = line.split()
+    times.setdefault(int(which), {}).setdefault(int(t), []).append(float(s))
+for which in sorted(times):
+    runs = times[which]
+    one = statistics.median(runs[min(runs)]) * min(runs)
+    print(sys.argv[2 + which])
+    print(f"{'threads':>7}  {'median s':>8}  {'range s':>13}  {'scaling':>7}")
+    for t in sorted(runs):
+        v = runs[t]
+        m = statistics.median(v)
+        print(f"{t:>7}  {m:8.3f}  {min(v):6.3f}-{max(v):6.3f}  {one / (t * m):7.2f}")
 EOF
