@@ -3,11 +3,11 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
 #include "protection/bytes.h"
+#include "protection/support.h"
 
 namespace vexo {
 
@@ -432,18 +432,8 @@ void ThreeWayCodeBlocksAvx2(const T3WayKey& key, std::uint8_t* blocks, std::int6
     CodeBlocksAvx2<false>(key, blocks, count);
 }
 
-// AVX2 in leaf 7, and the system saving the 256-bit registers: OSXSAVE and
-// AVX in leaf 1, the SSE and AVX state bits in XCR0.
-bool ProcessorHasAvx2() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
-  unsigned xcr0 = 0, xcr0High = 0;
-  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
-  if ((xcr0 & 6) != 6) return false;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return (ebx & bit_AVX2) != 0;
-}
+// AVX2, and the system saving the 256-bit registers.
+bool ProcessorHasAvx2() noexcept { return ProcessorFeatures().Avx2; }
 
 #else
 

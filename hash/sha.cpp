@@ -4,7 +4,6 @@
 #include "protection/support.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define VEXO_SHA_INSTRUCTIONS 1
 #endif
@@ -162,14 +161,10 @@ void Sha0BlocksPortable(std::uint32_t* state, const std::uint8_t* data, std::siz
 
 #if VEXO_SHA_INSTRUCTIONS
 
-// Asked of the processor itself (CPUID): SHA in leaf 7, the SSE4.1 and
-// SSSE3 the routine also uses in leaf 1.
+// SHA, and the SSE4.1 and SSSE3 the routine also uses.
 bool ProcessorHasShaInstructions() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  const bool sse = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return sse && (ebx & bit_SHA) != 0;
+  const TProcessorFeatures& f = ProcessorFeatures();
+  return f.Sha && f.Sse41 && f.Ssse3;
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include "protection/support.h"
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -113,10 +112,7 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t FoldWithClmul(std::uint32_t
   return SliceBy8(SliceBy8(0, folded, 16), p, size);
 }
 
-bool HasClmul() noexcept {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0;
-}
+bool HasClmul() noexcept { return ProcessorFeatures().Pclmul && ProcessorFeatures().Sse2; }
 
 const bool UseClmul = HasClmul();
 

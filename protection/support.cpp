@@ -7,6 +7,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VEXO_LIBC_CPU_FEATURES 1
+#endif
 #endif
 
 namespace vexo {
@@ -15,12 +19,59 @@ std::int32_t ProcessorClass = 0;
 TSwapIntegerProc SwapInteger = SwapIntegerBSwap;
 TSwapIntegerBufferProc SwapIntegerBuffer = SwapIntegerBufferBSwap;
 
+namespace {
+
+TProcessorFeatures FindProcessorFeatures() noexcept {
+  TProcessorFeatures f;
+#if defined(VEXO_LIBC_CPU_FEATURES)
+  // The C library's features are active only where the system supports them
+  // too (AVX2 with the 256-bit state saved); leaf 1 is its index 0.
+  f.Identified = true;
+  f.Signature = __x86_get_cpuid_feature_leaf(0)->cpuid_array[0];
+  f.Sse2 = CPU_FEATURE_ACTIVE(SSE2);
+  f.Ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
+  f.Sse41 = CPU_FEATURE_ACTIVE(SSE4_1);
+  f.Pclmul = CPU_FEATURE_ACTIVE(PCLMULQDQ);
+  f.Avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  f.Sha = CPU_FEATURE_ACTIVE(SHA);
+#elif defined(__x86_64__) || defined(__i386__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return f;
+  f.Identified = true;
+  f.Signature = eax;
+  f.Sse2 = (edx & bit_SSE2) != 0;
+  f.Ssse3 = (ecx & bit_SSSE3) != 0;
+  f.Sse41 = (ecx & bit_SSE4_1) != 0;
+  f.Pclmul = (ecx & bit_PCLMUL) != 0;
+  // AVX2 needs the system to save the 256-bit registers: OSXSAVE and AVX in
+  // leaf 1, the SSE and AVX state bits in XCR0.
+  bool avxState = false;
+  if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
+    unsigned xcr0 = 0, xcr0High = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    avxState = (xcr0 & 6) == 6;
+  }
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
+    f.Avx2 = avxState && (ebx & bit_AVX2) != 0;
+    f.Sha = (ebx & bit_SHA) != 0;
+  }
+#endif
+  return f;
+}
+
+}  // namespace
+
+const TProcessorFeatures& ProcessorFeatures() noexcept {
+  static const TProcessorFeatures features = FindProcessorFeatures();
+  return features;
+}
+
 std::int32_t DetectProcessorClass() noexcept {
 #if defined(__x86_64__)
   // Every x86-64 processor has both the alignment-check and the identification
   // flag, so the answer comes straight from the identification instruction.
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return static_cast<std::int32_t>((eax >> 8) & 0xF);
+  const TProcessorFeatures& features = ProcessorFeatures();
+  if (features.Identified) return static_cast<std::int32_t>((features.Signature >> 8) & 0xF);
   return 4;
 #else
   // Other architectures have a byte-swap instruction or an equivalent; only

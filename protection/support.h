@@ -20,6 +20,24 @@ extern std::int32_t ProcessorClass;
 
 std::int32_t DetectProcessorClass() noexcept;
 
+// What the processor offers the routines that choose by it. Found once per
+// process, from the copy of the identification (CPUID) leaves that the C
+// library made when the process started, where it offers one: in a virtual
+// machine every CPUID traps to the hypervisor, tens of microseconds each,
+// which a program that starts for a --version would otherwise pay several
+// times over.
+struct TProcessorFeatures {
+  bool Identified = false;      // the identification instruction answered
+  std::uint32_t Signature = 0;  // its leaf 1 EAX: stepping, model, family
+  bool Sse2 = false;
+  bool Ssse3 = false;
+  bool Sse41 = false;
+  bool Pclmul = false;
+  bool Avx2 = false;  // and the system saves the 256-bit registers
+  bool Sha = false;
+};
+const TProcessorFeatures& ProcessorFeatures() noexcept;
+
 using TSwapIntegerProc = std::uint32_t (*)(std::uint32_t value);
 using TSwapIntegerBufferProc = void (*)(const std::uint32_t* source, std::uint32_t* dest,
                                         std::int32_t count);
