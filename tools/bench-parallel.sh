@@ -43,7 +43,8 @@ rm "$work/plain"
 # One decryption by CLI on cores 0..T-1 with T threads, with T busy loops there under LOAD.
 run() {
   local which=$1 t=$2 list t0 t1
-  list=0-$((t - 1))
+  list=0
+  [ "$t" -gt 1 ] && list=0-$((t - 1))  # stress-ng refuses a range "0-0"
   if [ -n "${LOAD:-}" ]; then
     stress-ng --cpu "$t" --taskset "$list" --quiet > /dev/null 2>&1 &
     stress_pid=$!
