@@ -2,6 +2,7 @@
 // the same final register, the same progress reports, and the same safety of
 // the destination when a run fails.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -234,6 +235,22 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
     EXPECT_EQ(elsewhere, threadsOf(6));
   }
   EXPECT_EQ(ParallelThreads(), 6u);
+  // A thread that may run on two processors only starts two workers, a
+  // share or not: more would only take turns with them.
+  if (UsableProcessors() >= 2) {
+    std::jthread([&] {
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      ASSERT_EQ(::sched_getaffinity(0, sizeof two, &two), 0);
+      for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &two) && ++kept > 2) CPU_CLR(cpu, &two);
+      ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+      EXPECT_EQ(UsableProcessors(), 2u);
+      const auto [most, output] = decode("two processors");
+      EXPECT_EQ(most, 3u);
+      EXPECT_EQ(output, serialOutput);
+    }).join();
+  }
 }
 
 // A segment size below one chunk (zero and negative too) is taken as one
