@@ -5,7 +5,11 @@
 # (stress-ng), so that the run shares its cores with other work. The thread
 # counts are interleaved round by round; prints the median seconds with the
 # range, and the scaling: the single-thread time over (threads x time), 1.0
-# meaning every thread codes as fast as one alone.
+# meaning every thread codes as fast as one alone. The same rounds copy the
+# file with dd (flushed, as the decryption's output is) on the same cores
+# under the same load: no run that reads and writes the file can be faster,
+# so "of best" is the larger of the ideal time (single-thread time over
+# threads) and the copy's time, over the run's time.
 # Not a test: CI does not run it.
 #
 # Usage: tools/bench-parallel.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
@@ -24,6 +28,7 @@ cli=$(realpath "$build_dir/cli/vexo-cli")
 [ -x "$cli" ] || { echo "no $cli: build first" >&2; exit 1; }
 clis=("$cli")
 [ -n "${OTHER:-}" ] && clis+=("$(realpath "$OTHER")")
+clis+=(copy)
 cores=$(nproc)
 threads=${THREADS:-"1 2 3 8 all"}
 threads=${threads//all/$cores}
@@ -51,8 +56,12 @@ run() {
     sleep 0.3
   fi
   t0=$(date +%s.%N)
-  taskset -c "$list" "${clis[$which]}" decrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force --no-progress \
-    -j "$t" "$work/coded" "$work/out" 2> /dev/null
+  if [ "${clis[$which]}" = copy ]; then
+    taskset -c "$list" dd if="$work/coded" of="$work/out" bs=1M conv=fsync status=none
+  else
+    taskset -c "$list" "${clis[$which]}" decrypt -a Blowfish -m cts --passphrase-env VEXO_BENCH_KEY --force \
+      --no-progress -j "$t" "$work/coded" "$work/out" 2> /dev/null
+  fi
   t1=$(date +%s.%N)
   if [ -n "$stress_pid" ]; then
     kill "$stress_pid"
@@ -76,13 +85,18 @@ times = {}
 for line in open(sys.argv[1]):
     which, t, s = line.split()
     times.setdefault(int(which), {}).setdefault(int(t), []).append(float(s))
+names = sys.argv[2:]
+copy = {t: statistics.median(v) for t, v in times[names.index("copy")].items()}
 for which in sorted(times):
+    if names[which] == "copy":
+        continue
     runs = times[which]
     one = statistics.median(runs[min(runs)]) * min(runs)
-    print(sys.argv[2 + which])
-    print(f"{'threads':>7}  {'median s':>8}  {'range s':>13}  {'scaling':>7}")
+    print(names[which])
+    print(f"{'threads':>7}  {'median s':>8}  {'range s':>13}  {'scaling':>7}  {'copy s':>6}  {'of best':>7}")
     for t in sorted(runs):
         v = runs[t]
         m = statistics.median(v)
-        print(f"{t:>7}  {m:8.3f}  {min(v):6.3f}-{max(v):6.3f}  {one / (t * m):7.2f}")
+        best = max(one / t, copy[t])
+        print(f"{t:>7}  {m:8.3f}  {min(v):6.3f}-{max(v):6.3f}  {one / (t * m):7.2f}  {copy[t]:6.3f}  {best / m:7.2f}")
 EOF
