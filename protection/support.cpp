@@ -8,7 +8,15 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #if __has_include(<sys/platform/x86.h>)
+// The header's two inline tests are written in C and return _Bool, which
+// Clang, unlike GCC, does not take in C++.
+#if defined(__clang__)
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #define VEXO_LIBC_CPU_FEATURES 1
 #endif
 #endif

@@ -238,6 +238,7 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
   // A thread that may run on two processors only starts two workers, a
   // share or not: more would only take turns with them.
   if (UsableProcessors() >= 2) {
+    const Bytes expected = serialOutput;
     std::jthread([&] {
       cpu_set_t two;
       CPU_ZERO(&two);
@@ -248,7 +249,7 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
       EXPECT_EQ(UsableProcessors(), 2u);
       const auto [most, output] = decode("two processors");
       EXPECT_EQ(most, 3u);
-      EXPECT_EQ(output, serialOutput);
+      EXPECT_EQ(output, expected);
     }).join();
   }
 }
