@@ -207,6 +207,8 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
   const Bytes data = Pattern(8 * Segment + 5, 12);
   WriteFile(dir / "in", data);
   TParallelScope parallel(6);
+  // A sanitizer may start a thread of its own with the first thread created.
+  std::jthread([] {}).join();
   // The most threads beside the process's own while the run reports, and its
   // output. A run has a worker per thread it may use, up to the processors it
   // may run on, and one writer.
@@ -320,6 +322,20 @@ constexpr bool AddressSanitized() {
 #endif
 }
 
+constexpr bool ThreadSanitized() {
+#if defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 std::int64_t ResidentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -330,6 +346,7 @@ std::int64_t ResidentKiB() {
 // The data goes through a few segments per thread, never the whole file.
 TEST(ParallelDecodeSizes, MemoryStaysBoundedWhateverTheFileSize) {
   if (AddressSanitized()) GTEST_SKIP() << "AddressSanitizer keeps freed memory and gives threads large fake stacks";
+  if (ThreadSanitized()) GTEST_SKIP() << "ThreadSanitizer shadows every byte touched and keeps a history per thread";
   TempDir dir;
   const std::size_t size = std::size_t{48} << 20;
   WriteFile(dir / "in", Pattern(size, 4));
