@@ -55,6 +55,10 @@ run() {
     stress_pid=$!
     sleep 0.3
   fi
+  # The previous run's output goes first, outside the timing: replacing it
+  # would make this run pay for freeing (and discarding) its blocks.
+  rm -f "$work/out"
+  sync -f "$work"
   t0=$(date +%s.%N)
   if [ "${clis[$which]}" = copy ]; then
     taskset -c "$list" dd if="$work/coded" of="$work/out" bs=1M conv=fsync status=none
@@ -72,9 +76,11 @@ run() {
 }
 
 results=$work/results
-for _ in $(seq "$rounds"); do
+# Each round starts with another of the programs, so that none always runs
+# first or after the same one.
+for round in $(seq "$rounds"); do
   for t in $threads; do
-    for which in "${!clis[@]}"; do run "$which" "$t" >> "$results"; done
+    for i in "${!clis[@]}"; do run "$(((i + round) % ${#clis[@]}))" "$t" >> "$results"; done
   done
 done
 
