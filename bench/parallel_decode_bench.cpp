@@ -88,8 +88,8 @@ void DecodeFile(benchmark::State& state, const char* cipherName, vexo::TCipherMo
 }
 
 void ThreadCounts(benchmark::internal::Benchmark* b) {
-  const auto hardware = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
-  for (std::int64_t t : {std::int64_t{1}, std::int64_t{2}, std::int64_t{4}, std::int64_t{8}})
+  const auto hardware = static_cast<std::int64_t>(vexo::UsableProcessors());
+  for (std::int64_t t : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{8}})
     if (t < hardware) b->Arg(t);
   b->Arg(hardware);
   b->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -53,9 +53,13 @@ class TBatch {
     // workers are threads of the call's own, not a pool's, so that a signal
     // can be sent to each of them (see Watch).
     const unsigned budget = ParallelThreads();
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = UsableProcessors();
     const auto workers = static_cast<unsigned>(std::min<std::size_t>({budget, hardware, order_.size()}));
-    const unsigned share = (budget - workers) / workers;
+    // A file's parallel decryption has its coding threads and one that
+    // writes its output; with fewer than three threads left to it, the
+    // file is decrypted by its worker alone.
+    const unsigned left = (budget - workers) / workers;
+    const unsigned share = left >= 3 ? left - 1 : 1;
     running_ = workers;
     Draw();  // the clock of the rate starts now
     {

@@ -145,11 +145,12 @@ OPTIONS
         standard error is a terminal. Of many files, one line shows the
         whole call: the bytes and files done of all, the rate, the time left.
     -j, --jobs N
-        Use N threads in all (1 to 1024; default: one per processor thread).
+        Use N threads (1 to 1024; default: one per processor thread).
         Decryption in cts, cbc and cfb of a file of 4 MiB or more into a file
-        runs in parallel; the output is the same either way. Encryption, the
-        other modes, pipes and standard output use one thread. Of many files,
-        up to N (and no more than the processor threads) are coded at once,
+        runs in parallel on N threads, and one more writes the output; the
+        output is the same either way. Encryption, the other modes, pipes and
+        standard output use one thread. Of many files, up to N (and no more
+        than the processor threads) are coded at once, in N threads in all,
         and what those leave of N is shared evenly by their decryption.
     -S, --suffix SUFFIX
         encrypt writes FILE + SUFFIX beside FILE; decrypt takes a FILE that

@@ -14,12 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "protection/parallel_coding.h"
+
 namespace vexo::cli {
 
-// One per hardware thread without a count of its own.
+// One per processor the program may run on, without a count of its own
+// (asked of the system call, not of /sys: a program started for an empty
+// file's digest would spend longer opening that than on everything else).
 inline unsigned WorkThreads(std::optional<unsigned> jobs) {
   if (jobs) return *jobs;
-  return std::max(1u, std::thread::hardware_concurrency());
+  return UsableProcessors();
 }
 
 // Work(i) for every i below Count, on up to Threads threads; Emit(i, result)

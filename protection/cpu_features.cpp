@@ -2,13 +2,46 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#if __has_include(<sys/platform/x86.h>)
+// The header's two inline tests are written in C and return _Bool, which
+// Clang, unlike GCC, does not take in C++.
+#if defined(__clang__)
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
+#define VEXO_LIBC_CPU_FEATURES 1
+#endif
 #endif
 
 namespace vexo {
 
 namespace {
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(VEXO_LIBC_CPU_FEATURES)
+
+// The C library asked the processor when the process started and keeps the
+// answers: in a virtual machine every CPUID traps to the hypervisor, tens of
+// microseconds each, which a program started for a --version would pay
+// several times over. Its features count as active only where the system
+// saves their registers too (AVX2, AVX-512).
+TProcessorFeatures DetectProcessorFeatures() noexcept {
+  TProcessorFeatures f;
+  const unsigned signature = __x86_get_cpuid_feature_leaf(0)->cpuid_array[0];
+  f.Class = signature != 0 ? static_cast<std::int32_t>((signature >> 8) & 0xF) : 4;
+  f.Sse2 = CPU_FEATURE_ACTIVE(SSE2);
+  f.Ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
+  f.Sse41 = CPU_FEATURE_ACTIVE(SSE4_1);
+  f.Pclmul = CPU_FEATURE_ACTIVE(PCLMULQDQ);
+  f.Sha = CPU_FEATURE_ACTIVE(SHA);
+  f.Avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  f.Avx512Clmul = f.Pclmul && f.Sse2 && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(VPCLMULQDQ);
+  return f;
+}
+
+#elif defined(__x86_64__)
 
 TProcessorFeatures DetectProcessorFeatures() noexcept {
   TProcessorFeatures f;

@@ -1,7 +1,9 @@
 #include "protection/output_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -105,6 +107,12 @@ bool CopyAttributes(int from, int to) {
     if (!AttributeValue(to, name, &present) || present != value) return false;
   }
   return true;
+}
+
+// True when File lies in a file system whose blocks are memory pages.
+bool InMemory(int file) {
+  struct statfs fs {};
+  return ::fstatfs(file, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
 // Bytes that an unprivileged process may still write to the file system of File.
@@ -243,10 +251,18 @@ bool TOutputFile::TakeOverIdentity(int original, const struct stat& st) {
   return CopyAttributes(original, fd);
 }
 
-// Claims the room for the whole copy before coding starts, so that a file
-// system without it says so at once, and with both figures.
+// Makes sure of the room for the whole copy before coding starts, so that a
+// file system without it says so at once, and with both figures. A disk's
+// file system claims the room in its block maps, cheaply, and then writes
+// the copy into blocks it has. Where the blocks are memory (tmpfs), the
+// claim costs as much as writing the data, on this thread, before the first
+// byte is coded: there the free count is enough while it shows the room,
+// and the writes still tell of a file system that fills meanwhile. Where it
+// shows less, the claim decides: the privileged may use the room kept back
+// for them, which the free count leaves out.
 void TOutputFile::Reserve() {
   if (expectedSize_ <= 0) return;
+  if (InMemory(stream_->Handle()) && FreeBytes(stream_->Handle()) >= expectedSize_) return;
   if (::fallocate(stream_->Handle(), 0, 0, expectedSize_) == 0) return;
   const int error = errno;
   if (error != ENOSPC && error != EDQUOT) return;  // no such call here: the writes will tell

@@ -1,5 +1,7 @@
 #include "protection/parallel_coding.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,7 +29,8 @@ TParallelSettings settings;
 constexpr unsigned NoShare = ~0u;
 thread_local unsigned threadShare = NoShare;
 
-// A segment's buffer and coder, reused from segment to segment.
+// A segment's buffer and coder, reused from segment to segment. Its flags
+// are guarded by the run's mutex.
 struct TSegment {
   TSegment(std::int64_t capacity, std::unique_ptr<TSegmentCoder> segmentCoder)
       : data(static_cast<std::size_t>(capacity)), coder(std::move(segmentCoder)) {}
@@ -35,24 +38,38 @@ struct TSegment {
   std::unique_ptr<TSegmentCoder> coder;
   std::int64_t size = 0;    // bytes of the current segment
   std::int64_t offset = 0;  // its place in the destination
-  bool finished = false;    // the worker is done with it (guarded by the run's mutex)
-  bool coded = false;       // and it was coded and written
+  bool coded = false;       // the worker is done with it
+  bool codedWell = false;   // and it coded every chunk
+  bool finished = false;    // the writer is done with it too
+  bool written = false;     // and it wrote it
 };
 
+// The calling thread reads the segments and hands them to the workers; one
+// writer thread writes the coded segments in the order of the data, and the
+// calling thread reports them once they are written. One thread writing the
+// file from its start to its end is what the file system does best: workers
+// writing their segments at once queue on the file's lock, and spin there
+// when its holder is preempted on a busy machine. Reading and writing on two
+// threads lets both go at the speed of a copy.
 class TParallelCoding {
  public:
   TParallelCoding(TProtection& owner, TParallelRun& run, TFileStream& dest, std::int64_t total, unsigned threads,
                   std::int64_t segmentSize, std::int64_t dataSize)
       : owner_(owner), run_(run), dest_(dest), total_(total), segmentSize_(segmentSize), pool_(threads) {
     // Two segments per worker keep every worker busy while the calling thread
-    // reads ahead; fewer when the data is shorter.
+    // reads ahead and the writer writes behind; fewer when the data is shorter.
     const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(2 * std::int64_t{threads}, segments));
     for (std::size_t i = 0; i < count; ++i) {
       segments_.push_back(std::make_unique<TSegment>(segmentSize, run_.NewCoder()));
       free_.push_back(segments_.back().get());
     }
+    writer_ = std::thread([this] { Write(); });
   }
+
+  TParallelCoding(const TParallelCoding&) = delete;
+  TParallelCoding& operator=(const TParallelCoding&) = delete;
+  ~TParallelCoding() { Abandon(); }
 
   std::int64_t Run(TFileStream& source, std::int64_t writePos, std::int64_t dataSize) {
     std::int64_t read = 0;
@@ -74,6 +91,7 @@ class TParallelCoding {
       }
       Drain();
       pool_.Wait();
+      StopWriter();
     } catch (...) {
       Abandon();
       throw;
@@ -91,8 +109,9 @@ class TParallelCoding {
     ForEachChunk(segment, [this](std::uint8_t* chunk, std::int64_t n) { run_.Pass(chunk, n); });
     {
       std::lock_guard lock(mutex_);
-      segment.finished = segment.coded = false;
+      segment.coded = segment.codedWell = segment.finished = segment.written = false;
       inFlight_.push_back(&segment);
+      toWrite_.push_back(&segment);
     }
     pool_.Submit([this, &segment] { Code(segment); });
   }
@@ -104,7 +123,8 @@ class TParallelCoding {
   }
 
   // On a worker thread. Any failure stops the other workers at their next
-  // chunk; the first one is what the caller sees.
+  // chunk, and the writer before its next segment; the first one is what the
+  // caller sees.
   void Code(TSegment& segment) {
     bool coded = false;
     std::exception_ptr failure;
@@ -113,10 +133,6 @@ class TParallelCoding {
         if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
         segment.coder->CodeChunk(chunk, n);
       });
-      dest_.WriteAt(segment.data.data(), segment.size, segment.offset);
-      // The output is flushed before it takes the destination's place; the
-      // disk can work on it meanwhile.
-      dest_.StartWriteBack(segment.offset, segment.size);
       coded = true;
     } catch (const Stopped&) {
     } catch (...) {
@@ -125,16 +141,61 @@ class TParallelCoding {
     }
     {
       std::lock_guard lock(mutex_);
-      segment.finished = true;
-      segment.coded = coded;
+      segment.coded = true;
+      segment.codedWell = coded;
       if (failure && !failure_) failure_ = failure;
     }
-    finished_.notify_all();
+    codedSignal_.notify_one();
   }
 
   struct Stopped {};
 
-  // Waits for a segment to reuse, reporting what finishes meanwhile.
+  // On the writer thread: each segment in the order of the data, once its
+  // worker is done with it; after a failure the rest only go back unwritten.
+  // It ends when the calling thread says that no more segments come.
+  void Write() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      codedSignal_.wait(lock, [this] { return (!toWrite_.empty() && toWrite_.front()->coded) || closing_; });
+      if (toWrite_.empty() || !toWrite_.front()->coded) return;  // closing, and every worker is done
+      TSegment& segment = *toWrite_.front();
+      toWrite_.pop_front();
+      bool written = false;
+      if (segment.codedWell && !stop_.load(std::memory_order_relaxed)) {
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+          dest_.WriteAt(segment.data.data(), segment.size, segment.offset);
+          WriteBack(segment.offset, segment.size);
+          written = true;
+        } catch (...) {
+          failure = std::current_exception();
+          stop_.store(true, std::memory_order_relaxed);
+        }
+        lock.lock();
+        if (failure && !failure_) failure_ = failure;
+      }
+      segment.finished = true;
+      segment.written = written;
+      finished_.notify_all();
+    }
+  }
+
+  // The output is flushed before it takes the destination's place; the disk
+  // works on what is written meanwhile, a few segments at a time.
+  void WriteBack(std::int64_t offset, std::int64_t size) {
+    static constexpr std::int64_t Batch = std::int64_t{4} << 20;
+    if (behindTo_ != offset) {
+      if (behindTo_ > behindFrom_) dest_.StartWriteBack(behindFrom_, behindTo_ - behindFrom_);
+      behindFrom_ = offset;
+    }
+    behindTo_ = offset + size;
+    if (behindTo_ - behindFrom_ < Batch) return;
+    dest_.StartWriteBack(behindFrom_, behindTo_ - behindFrom_);
+    behindFrom_ = behindTo_;
+  }
+
+  // Waits for a segment to reuse, reporting what is written meanwhile.
   TSegment& FreeSegment() {
     for (;;) {
       ReportFinished();
@@ -155,9 +216,9 @@ class TParallelCoding {
     free_.push_back(&segment);
   }
 
-  // Reports the chunks of the finished segments at the front, in order, from
-  // this thread, outside the lock; a segment that was not coded ends the run
-  // with the failure that stopped it.
+  // Reports the chunks of the written segments at the front, in order, from
+  // this thread, outside the lock; a segment that was not written ends the
+  // run with the failure that stopped it.
   void ReportFinished() {
     for (;;) {
       TSegment* segment;
@@ -166,7 +227,7 @@ class TParallelCoding {
         if (inFlight_.empty() || !inFlight_.front()->finished) return;
         segment = inFlight_.front();
         inFlight_.pop_front();
-        if (!segment->coded) {
+        if (!segment->written) {
           free_.push_back(segment);
           if (failure_) std::rethrow_exception(failure_);
           throw EProtection("A part of the data was not coded");
@@ -201,8 +262,20 @@ class TParallelCoding {
     }
   }
 
-  // The run fails: the workers stop at their next chunk and are waited for,
-  // so no thread touches the buffers or the destination afterwards.
+  // Once every worker is done: the writer finishes what is queued and ends.
+  void StopWriter() noexcept {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    codedSignal_.notify_one();
+    writer_.join();
+  }
+
+  // The run fails: the workers stop at their next chunk and the writer at
+  // its next segment, and all are waited for, so no thread touches the
+  // buffers or the destination afterwards.
   void Abandon() noexcept {
     stop_.store(true, std::memory_order_relaxed);
     try {
@@ -210,6 +283,7 @@ class TParallelCoding {
     } catch (...) {
       // Code catches everything; the failure in flight is the one to report.
     }
+    StopWriter();
   }
 
   TProtection& owner_;
@@ -218,14 +292,22 @@ class TParallelCoding {
   const std::int64_t total_;
   const std::int64_t segmentSize_;
   std::int64_t reported_ = 0;
+  // Written bytes [behindFrom_, behindTo_) whose write-back is not started
+  // yet; the writer's own.
+  std::int64_t behindFrom_ = 0;
+  std::int64_t behindTo_ = 0;
 
   std::vector<std::unique_ptr<TSegment>> segments_;
   std::mutex mutex_;
-  std::condition_variable finished_;
+  std::condition_variable codedSignal_;  // to the writer: a segment is coded, or the run closes
+  std::condition_variable finished_;     // to the calling thread: a segment is written
   std::deque<TSegment*> free_;
-  std::deque<TSegment*> inFlight_;  // in the order of the data
+  std::deque<TSegment*> inFlight_;  // in the order of the data, until reported
+  std::deque<TSegment*> toWrite_;   // the same, until written
+  bool closing_ = false;
   std::exception_ptr failure_;
   std::atomic<bool> stop_{false};
+  std::thread writer_;
   TThreadPool pool_;  // last: its workers are joined before the rest goes
 };
 
@@ -241,9 +323,16 @@ void SetParallelSettings(const TParallelSettings& value) noexcept {
   settings = value;
 }
 
+unsigned UsableProcessors() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned ParallelThreads() noexcept {
   const unsigned threads = ParallelSettings().Threads;
-  const unsigned all = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned all = threads != 0 ? threads : UsableProcessors();
   return threadShare == NoShare ? all : std::clamp(threadShare, 1u, all);
 }
 
@@ -257,9 +346,12 @@ std::int64_t CodeInParallel(TProtection& owner, TParallelRun& run, TFileStream& 
                             std::int64_t writePos, std::int64_t dataSize, std::int64_t total, unsigned threads) {
   const std::int64_t chunk = TProtection::ChunkSize;
   const std::int64_t segmentSize = std::max(ParallelSettings().SegmentSize / chunk, std::int64_t{1}) * chunk;
-  // No more workers than segments.
+  // No more workers than segments, nor than processors to run them: a
+  // worker beyond those only takes turns with the others, and the segments
+  // it holds wait longer in memory.
   const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
-  threads = static_cast<unsigned>(std::clamp<std::int64_t>(segments, 1, std::max(threads, 1u)));
+  const unsigned most = std::min(std::max(threads, 1u), UsableProcessors());
+  threads = static_cast<unsigned>(std::clamp<std::int64_t>(segments, 1, most));
   TParallelCoding coding(owner, run, dest, total, threads, segmentSize, dataSize);
   return coding.Run(source, writePos, dataSize);
 }

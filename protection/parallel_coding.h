@@ -7,10 +7,12 @@
 // TParallelRun. The file coding then reads the data in segments of whole
 // chunks on the calling thread, gives each segment's coder the state at the
 // segment's start, moves the state on over the segment with the pass, and
-// leaves the coding of the segment to a worker thread, which writes its part
-// of the output at its offset. Every chunk is coded by the same call, from the
-// same state, as in a serial run, so the output is the same byte for byte,
-// and after the last pass the object holds the state the serial run leaves.
+// leaves the coding of the segment to a worker thread; the calling thread
+// writes the coded segments in order, so that the file is written from its
+// start to its end by one thread. Every chunk is coded by the same call,
+// from the same state, as in a serial run, so the output is the same byte
+// for byte, and after the last pass the object holds the state the serial
+// run leaves.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,8 @@ class TProtection;
 
 // The process-wide settings of parallel coding.
 struct TParallelSettings {
-  // Worker threads; 0: one per hardware thread; 1: every run is serial.
+  // Worker threads; 0: one per processor the process may run on; 1: every
+  // run is serial. A run never has more workers than those processors.
   unsigned Threads = 0;
   // Bytes read and handed to a worker at a time; rounded down to whole
   // chunks, at least one. Two segments per thread are in memory at most.
@@ -34,6 +37,9 @@ struct TParallelSettings {
 };
 
 TParallelSettings ParallelSettings() noexcept;
+// The processors the process may run on (its affinity mask; taskset and
+// cgroup cpusets narrow it), at least 1.
+unsigned UsableProcessors() noexcept;
 void SetParallelSettings(const TParallelSettings& settings) noexcept;
 // The number of worker threads the settings give on this machine, or the
 // calling thread's share where a TParallelThreadShare sets one.

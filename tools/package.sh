@@ -82,12 +82,15 @@ root=$scratch/root
 [ -x "$root/vexo/usr/bin/vexo" ] && [ -x "$root/vexo-cli/usr/bin/vexo-cli" ] || fail "the programs are not executable"
 
 # The window needs the Qt 6 runtime, its platform plugins and the SVG plugin;
-# vexo-cli, for servers, needs no Qt at all.
+# vexo-cli, for servers, needs no Qt at all, and carries the C++ runtime in
+# itself (it starts faster so): the C library is all it loads.
 depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | awk '{print $1}'; }
 for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libqt6svg6 libstdc++6; do
   depends_of "${debs[0]}" | grep -qxF "$p" || fail "vexo's Depends lacks $p: $(dpkg-deb -f "${debs[0]}" Depends)"
 done
-depends_of "${debs[1]}" | grep -qxF libstdc++6 || fail "vexo-cli's Depends lacks libstdc++6"
+depends_of "${debs[1]}" | grep -qxF libc6 || fail "vexo-cli's Depends lacks libc6: $(dpkg-deb -f "${debs[1]}" Depends)"
+! depends_of "${debs[1]}" | grep -qE '^lib(stdc\+\+|gcc-s)' ||
+  fail "vexo-cli depends on the shared C++ runtime: $(dpkg-deb -f "${debs[1]}" Depends)"
 ! depends_of "${debs[1]}" | grep -qi qt || fail "vexo-cli depends on Qt: $(dpkg-deb -f "${debs[1]}" Depends)"
 
 # The desktop entry starts the packaged program under the program's name,

@@ -2,6 +2,7 @@
 // the same final register, the same progress reports, and the same safety of
 // the destination when a run fails.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -206,7 +207,12 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
   const Bytes data = Pattern(8 * Segment + 5, 12);
   WriteFile(dir / "in", data);
   TParallelScope parallel(6);
-  // The most threads beside the process's own while the run reports, and its output.
+  // A sanitizer may start a thread of its own with the first thread created.
+  std::jthread([] {}).join();
+  // The most threads beside the process's own while the run reports, and its
+  // output. A run has a worker per thread it may use, up to the processors it
+  // may run on, and one writer.
+  const auto threadsOf = [](unsigned workers) { return std::min(workers, UsableProcessors()) + 1; };
   const auto decode = [&](const std::string& out) {
     std::size_t most = 0;
     const std::size_t before = ThreadsOfProcess();
@@ -217,23 +223,37 @@ TEST(ParallelDecodeSizes, AThreadsShareCapsOnlyTheRunsItStarts) {
     }
     return std::make_pair(most, ReadFile(dir / out));
   };
-  // A first run starts whatever threads the process adds once (a sanitizer's
-  // own), so that only the run's threads are counted after it.
-  decode("warm-up");
   const auto [unshared, serialOutput] = decode("all");
-  EXPECT_EQ(unshared, 6u);
+  EXPECT_EQ(unshared, threadsOf(6));
   for (const unsigned share : {0u, 1u, 3u, 100u}) {
     SCOPED_TRACE(share);
     TParallelThreadShare limit(share);
     const auto [most, output] = decode("shared");
-    EXPECT_EQ(most, share < 2 ? 0u : std::min(share, 6u));
+    EXPECT_EQ(most, share < 2 ? 0u : threadsOf(std::min(share, 6u)));
     EXPECT_EQ(output, serialOutput);
     // Another thread's runs do not see this thread's share.
     std::size_t elsewhere = 0;
     std::jthread([&] { elsewhere = decode("elsewhere").first; }).join();
-    EXPECT_EQ(elsewhere, 6u);
+    EXPECT_EQ(elsewhere, threadsOf(6));
   }
   EXPECT_EQ(ParallelThreads(), 6u);
+  // A thread that may run on two processors only starts two workers, a
+  // share or not: more would only take turns with them.
+  if (UsableProcessors() >= 2) {
+    const Bytes expected = serialOutput;
+    std::jthread([&] {
+      cpu_set_t two;
+      CPU_ZERO(&two);
+      ASSERT_EQ(::sched_getaffinity(0, sizeof two, &two), 0);
+      for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &two) && ++kept > 2) CPU_CLR(cpu, &two);
+      ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+      EXPECT_EQ(UsableProcessors(), 2u);
+      const auto [most, output] = decode("two processors");
+      EXPECT_EQ(most, 3u);
+      EXPECT_EQ(output, expected);
+    }).join();
+  }
 }
 
 // A segment size below one chunk (zero and negative too) is taken as one

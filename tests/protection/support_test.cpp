@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -35,6 +39,33 @@ TEST(ByteOrder, StartupChoosesTheByteSwapInstructionAboveClass3) {
   EXPECT_EQ(SwapInteger, &SwapIntegerBSwap);
   EXPECT_EQ(SwapIntegerBuffer, &SwapIntegerBufferBSwap);
 }
+
+#if defined(__x86_64__)
+// The features found once agree with the identification instruction itself
+// (AVX2 also with the system's saving of the 256-bit registers).
+TEST(ProcessorFeatures, AgreeWithTheIdentificationInstruction) {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  ASSERT_NE(__get_cpuid(1, &eax, &ebx, &ecx, &edx), 0);
+  const TProcessorFeatures& f = ProcessorFeatures();
+  EXPECT_EQ(f.Class, static_cast<std::int32_t>((eax >> 8) & 0xF));
+  EXPECT_EQ(f.Sse2, (edx & bit_SSE2) != 0);
+  EXPECT_EQ(f.Ssse3, (ecx & bit_SSSE3) != 0);
+  EXPECT_EQ(f.Sse41, (ecx & bit_SSE4_1) != 0);
+  EXPECT_EQ(f.Pclmul, (ecx & bit_PCLMUL) != 0);
+  bool avxState = false, avx512State = false;
+  if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
+    unsigned xcr0 = 0, xcr0High = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    avxState = (xcr0 & 6) == 6;
+    avx512State = (xcr0 & 0xE6) == 0xE6;
+  }
+  const bool pclmul = (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0;
+  ASSERT_NE(__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx), 0);
+  EXPECT_EQ(f.Avx2, avxState && (ebx & bit_AVX2) != 0);
+  EXPECT_EQ(f.Sha, (ebx & bit_SHA) != 0);
+  EXPECT_EQ(f.Avx512Clmul, pclmul && avx512State && (ebx & bit_AVX512F) != 0 && (ecx & bit_VPCLMULQDQ) != 0);
+}
+#endif
 
 TEST(ByteOrder, SwapBufferInPlaceAndCountZero) {
   for (auto swapBuffer : {&SwapIntegerBufferBSwap, &SwapIntegerBufferXRX}) {
