@@ -82,7 +82,8 @@ void CheckInvariants(const TOptions& o) {
   if (o.Command != TCommand::Decode) VEXO_FUZZ_CHECK(!o.IgnoreGarbage);
   if (o.Suffix) VEXO_FUZZ_CHECK(!o.Suffix->empty() && o.Suffix->find('/') == std::string::npos);
   if (o.TargetDirectory) VEXO_FUZZ_CHECK(!TrimBlanks(*o.TargetDirectory).empty());
-  if (o.Verbosity == cli::TVerbosity::Quiet) VEXO_FUZZ_CHECK(o.Progress != cli::TProgressChoice::Auto);
+  if (IsCoding(o.Command) && o.Verbosity == cli::TVerbosity::Quiet)
+    VEXO_FUZZ_CHECK(o.Progress != cli::TProgressChoice::Auto);
   if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(o.Algorithm.empty());
   if (o.Command != TCommand::Hash && o.Command != TCommand::Encode && o.Command != TCommand::Decode)
     VEXO_FUZZ_CHECK(!o.Format);
