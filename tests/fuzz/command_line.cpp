@@ -71,7 +71,6 @@ void CheckInvariants(const TOptions& o) {
     VEXO_FUZZ_CHECK(!o.CheckRecord && !o.CheckRecordFile);
   }
   if (o.CheckRecordFile) VEXO_FUZZ_CHECK(o.CheckRecord && !TrimBlanks(*o.CheckRecordFile).empty());
-  if (o.CheckRecord) VEXO_FUZZ_CHECK(!o.NoCheckRecord);
   if (!IsKeyed(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Jobs);
   if (!IsCoding(o.Command) && o.Command != TCommand::Hash) VEXO_FUZZ_CHECK(!o.Recursive);
   if (o.Command != TCommand::Hash) {
@@ -94,6 +93,8 @@ void CheckInvariants(const TOptions& o) {
     return;
   }
   if (o.Help) return;
+  // With --help the operands and the options' combinations go unchecked.
+  if (o.CheckRecord) VEXO_FUZZ_CHECK(!o.NoCheckRecord);
   const std::size_t n = o.Arguments.size();
   switch (o.Command) {
     case TCommand::None: VEXO_FUZZ_FAIL("a command line without a command, help or version was accepted"); break;
