@@ -24,10 +24,11 @@ TCipher::TCipher(const TCipherClass& cls, TProtection* next)
       keySize_(cls.KeySize),
       blockSize_(cls.BlockSize),
       userSize_(cls.UserSize),
-      buffer_(static_cast<std::size_t>(cls.BlockSize)),
-      vector_(static_cast<std::size_t>(cls.BlockSize)),
-      feedback_(static_cast<std::size_t>(cls.BlockSize)),
-      userArea_(static_cast<std::size_t>(cls.UserSize)),
+      storage_(static_cast<std::size_t>(cls.UserSize) + 3 * static_cast<std::size_t>(cls.BlockSize)),
+      userArea_(storage_.data()),
+      buffer_(userArea_ + cls.UserSize),
+      vector_(buffer_ + cls.BlockSize),
+      feedback_(vector_ + cls.BlockSize),
       hashClass_(&DefaultHashClass()) {
   if (cls.BlockSize > MaxBlockSize)
     throw Exception(Format("%s has a block larger than %d bytes", std::string(cls.Name).c_str(), MaxBlockSize));
@@ -36,40 +37,20 @@ TCipher::TCipher(const TCipherClass& cls, TProtection* next)
 
 TCipher::~TCipher() { TCipher::Wipe(); }
 
-void TCipher::SetStateFlag(int flag, bool value) noexcept {
-  const std::uint32_t bit = 1u << flag;
-  flags_ = value ? flags_ | bit : flags_ & ~bit;
-}
-
 void TCipher::Wipe() noexcept {
   SetStateFlag(cfReady, false);
   // Two passes of alternating bit patterns over everything that held key
   // material, then the resting state: all-ones vector and feedback (so that
   // FinishSetup encrypts an all-0xFF block), zero scratch and key schedule.
-  for (std::uint8_t pattern : {std::uint8_t{0xAA}, std::uint8_t{0x55}}) {
-    vector_.Fill(pattern);
-    feedback_.Fill(pattern);
-    buffer_.Fill(pattern);
-    userArea_.Fill(pattern);
-  }
-  vector_.Fill(0xFF);
-  feedback_.Fill(0xFF);
-  buffer_.Fill(0x00);
-  userArea_.Fill(0x00);
-}
-
-std::int32_t TCipher::CheckKeySize(std::int32_t size) noexcept {
-  SetStateFlag(cfReady, false);
-  Wipe();
-  return std::clamp(size, 0, keySize_);
+  WipeAreas(storage_.size(), UserBytes() + BlockBytes(), 2 * BlockBytes());
 }
 
 void TCipher::FinishSetup(const void* iv) {
   if (iv == nullptr)
-    EncodeBlock(vector_.data());
+    EncodeBlock(vector_);
   else
-    std::memcpy(vector_.data(), iv, vector_.size());
-  std::memcpy(feedback_.data(), vector_.data(), vector_.size());
+    std::memcpy(vector_, iv, BlockBytes());
+  std::memcpy(feedback_, vector_, BlockBytes());
   SetStateFlag(cfReady, true);
 }
 
@@ -92,9 +73,9 @@ void TCipher::Init(const void*, std::int32_t, const void*) {}
 void TCipher::Reset() {
   // Buffer keeps the register's last state, so it is left alone when there is
   // nothing to return from.
-  if (CompareBytes(vector_.data(), feedback_.data(), blockSize_) == 0) return;
-  std::memcpy(buffer_.data(), feedback_.data(), buffer_.size());
-  std::memcpy(feedback_.data(), vector_.data(), feedback_.size());
+  if (CompareBytes(vector_, feedback_, blockSize_) == 0) return;
+  std::memcpy(buffer_, feedback_, BlockBytes());
+  std::memcpy(feedback_, vector_, BlockBytes());
 }
 
 TRef<TCipher> TCipher::Clone() const {
@@ -109,15 +90,15 @@ void TCipher::CopyState(const TCipher& other) noexcept {
   Mode = other.Mode;
   Actions = other.Actions;
   hashClass_ = other.hashClass_;
-  std::memcpy(userArea_.data(), other.userArea_.data(), userArea_.size());
-  std::memcpy(vector_.data(), other.vector_.data(), vector_.size());
+  std::memcpy(userArea_, other.userArea_, UserBytes());
+  std::memcpy(vector_, other.vector_, BlockBytes());
   CopyFeedback(other);
   flags_ = other.flags_;
 }
 
 void TCipher::CopyFeedback(const TCipher& other) noexcept {
-  std::memcpy(feedback_.data(), other.feedback_.data(), feedback_.size());
-  std::memcpy(buffer_.data(), other.buffer_.data(), buffer_.size());
+  std::memcpy(feedback_, other.feedback_, BlockBytes());
+  std::memcpy(buffer_, other.buffer_, BlockBytes());
 }
 
 THash* TCipher::HashObject() {

@@ -9,8 +9,13 @@
 // DecodeBlock and Init; everything else comes from here.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "../protection/compiler.h"
 
 #include "../protection/errors.h"
 #include "../protection/object.h"
@@ -88,12 +93,12 @@ class TCipher : public TProtection {
   const std::uint8_t* KnownAnswer() const noexcept { return ClassType().KnownAnswer; }
 
   // The working buffers, BlockSize bytes each, and the state flags.
-  const std::uint8_t* Vector() const noexcept { return vector_.data(); }
-  const std::uint8_t* Feedback() const noexcept { return feedback_.data(); }
-  const std::uint8_t* Buffer() const noexcept { return buffer_.data(); }
+  const std::uint8_t* Vector() const noexcept { return vector_; }
+  const std::uint8_t* Feedback() const noexcept { return feedback_; }
+  const std::uint8_t* Buffer() const noexcept { return buffer_; }
   // The key-schedule area, UserSize bytes, read-only from outside: after a
   // wipe it holds no byte of the key.
-  const std::uint8_t* UserArea() const noexcept { return userArea_.data(); }
+  const std::uint8_t* UserArea() const noexcept { return userArea_; }
   std::uint32_t Flags() const noexcept { return flags_; }
 
   // The hash of InitKey, created on first use; SetHashClass(nullptr) returns
@@ -102,7 +107,12 @@ class TCipher : public TProtection {
   const THashClass* HashClass() const noexcept { return hashClass_; }
   void SetHashClass(const THashClass* cls);
 
-  virtual void SetStateFlag(int flag, bool value) noexcept;
+  // Defined here so that the key setup, which sets and clears the ready
+  // flag three times, inlines it.
+  virtual void SetStateFlag(int flag, bool value) noexcept {
+    const std::uint32_t bit = 1u << flag;
+    flags_ = value ? flags_ | bit : flags_ & ~bit;
+  }
   // Installs the initial vector: a copy of IV, or EncodeBlock of what Vector
   // holds when IV is none; then Feedback := Vector and the cipher is ready.
   virtual void FinishSetup(const void* iv);
@@ -179,12 +189,46 @@ class TCipher : public TProtection {
   virtual void CopyState(const TCipher& other) noexcept;
 
   // Wipes the cipher and returns Size brought into 0..KeySize.
-  std::int32_t CheckKeySize(std::int32_t size) noexcept;
+  std::int32_t CheckKeySize(std::int32_t size) noexcept {
+    SetStateFlag(cfReady, false);
+    Wipe();
+    return std::clamp(size, 0, keySize_);
+  }
 
-  std::uint8_t* UserArea() noexcept { return userArea_.data(); }
+  // Wipe and FinishSetup for a class whose area sizes are User and Block
+  // bytes: the same passes over the same bytes, with fills and copies of
+  // sizes known when the class is compiled.
+  template <std::size_t User, std::size_t Block>
+  void WipeSized() noexcept {
+    SetStateFlag(cfReady, false);
+    WipeAreas(User + 3 * Block, User + Block, 2 * Block);
+  }
+  template <std::size_t Block>
+  void FinishSetupSized(const void* iv) {
+    if (iv == nullptr)
+      EncodeBlock(vector_);
+    else
+      std::memcpy(vector_, iv, Block);
+    std::memcpy(feedback_, vector_, Block);
+    SetStateFlag(cfReady, true);
+  }
+
+  std::uint8_t* UserArea() noexcept { return userArea_; }
 
  private:
   void CheckReady() const;
+  std::size_t BlockBytes() const noexcept { return static_cast<std::size_t>(blockSize_); }
+  std::size_t UserBytes() const noexcept { return static_cast<std::size_t>(userSize_); }
+  // The wipe's passes over the four areas, which lie in one block: 0xAA,
+  // then 0x55 over all Total bytes, then 0x00 over the key schedule and the
+  // scratch block (the first Zeros bytes) and 0xFF over the vector and the
+  // feedback register (the Ones bytes after them).
+  VEXO_ALWAYS_INLINE void WipeAreas(std::size_t total, std::size_t zeros, std::size_t ones) noexcept {
+    SecureFill(storage_.data(), total, 0xAA);
+    SecureFill(storage_.data(), total, 0x55);
+    SecureFill(userArea_, zeros, 0x00);
+    SecureFill(vector_, ones, 0xFF);
+  }
   void ScrambleFeedback() noexcept;
   void ResetForAction(TProcessAction action);
 
@@ -211,10 +255,14 @@ class TCipher : public TProtection {
   std::int32_t keySize_;
   std::int32_t blockSize_;
   std::int32_t userSize_;
-  TSecureBytes buffer_;
-  TSecureBytes vector_;
-  TSecureBytes feedback_;
-  TSecureBytes userArea_;
+  // The key schedule, the scratch block, the vector and the feedback
+  // register, in this order in one owned block: the schedule first, at the
+  // alignment of new[], and the bytes each wipe pass writes in one piece.
+  TSecureBytes storage_;
+  std::uint8_t* userArea_;
+  std::uint8_t* buffer_;
+  std::uint8_t* vector_;
+  std::uint8_t* feedback_;
   std::uint32_t flags_ = 0;
   TRef<THash> hashObject_;
   const THashClass* hashClass_;

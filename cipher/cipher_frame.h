@@ -93,6 +93,15 @@ class TCipherFrame : public Base {
     this->FinishSetup(iv);
   }
 
+  // The base's wipe and initial vector, on the class's own sizes.
+  void Wipe() noexcept override {
+    this->template WipeSized<static_cast<std::size_t>(Derived::Traits.UserSize),
+                             static_cast<std::size_t>(Derived::Traits.BlockSize)>();
+  }
+  void FinishSetup(const void* iv) override {
+    this->template FinishSetupSized<static_cast<std::size_t>(Derived::Traits.BlockSize)>(iv);
+  }
+
  protected:
   // Forwarding constructor for an intermediate base that takes the descriptor.
   TCipherFrame(const TCipherClass& cls, TProtection* next) : Base(cls, next) {}

@@ -114,28 +114,28 @@ void TCipher::CheckReady() const {
 
 // B := E(F), the key-stream block of every mode.
 void TCipher::KeyStreamBlock() {
-  std::memcpy(buffer_.data(), feedback_.data(), buffer_.size());
-  EncodeBlock(buffer_.data());
+  std::memcpy(buffer_, feedback_, BlockBytes());
+  EncodeBlock(buffer_);
 }
 
 // The partial last block of cmCTS and cmCBC, both directions: the tail is
 // coded with the key stream and F absorbs the key-stream block.
 void TCipher::CodeTail(const std::uint8_t* source, std::uint8_t* dest, std::int64_t n) {
   KeyStreamBlock();
-  XORBuffers(source, buffer_.data(), n, dest);
-  XORBuffers(buffer_.data(), feedback_.data(), blockSize_, feedback_.data());
+  XORBuffers(source, buffer_, n, dest);
+  XORBuffers(buffer_, feedback_, blockSize_, feedback_);
 }
 
 // The partial last block of the block MAC modes: F moves exactly as in
 // CodeTail, but the tail's bytes themselves do not enter it.
 void TCipher::MacTail() {
   KeyStreamBlock();
-  XORBuffers(buffer_.data(), feedback_.data(), blockSize_, feedback_.data());
+  XORBuffers(buffer_, feedback_, blockSize_, feedback_);
 }
 
 // Shift F left by one byte and append C.
 void TCipher::ShiftFeedback(std::uint8_t c) noexcept {
-  std::uint8_t* f = feedback_.data();
+  std::uint8_t* f = feedback_;
   std::memmove(f, f + 1, static_cast<std::size_t>(blockSize_ - 1));
   f[blockSize_ - 1] = c;
 }
@@ -162,14 +162,14 @@ void TCipher::DecodeChain(void* data, std::int64_t count, void* feedback, bool d
 // Whole blocks: C := E(P xor F); F := C xor F. Then the tail rule.
 void TCipher::EncodeCTS(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  EncodeChain(source, dest, size / blockSize_, feedback_.data(), true);
+  EncodeChain(source, dest, size / blockSize_, feedback_, true);
   if (size > whole) CodeTail(source + whole, dest + whole, size - whole);
 }
 
 void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor F_i with F_(i+1) = C_i xor F_i.
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  DecodeChain(data, size / blockSize_, feedback_.data(), true);
+  DecodeChain(data, size / blockSize_, feedback_, true);
   if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
@@ -177,14 +177,14 @@ void TCipher::DecodeCTS(std::uint8_t* data, std::int64_t size) {
 // block of the call (unchanged without whole blocks). Then the tail rule.
 void TCipher::EncodeCBC(const std::uint8_t* source, std::uint8_t* dest, std::int64_t size) {
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  EncodeChain(source, dest, size / blockSize_, feedback_.data(), false);
+  EncodeChain(source, dest, size / blockSize_, feedback_, false);
   if (size > whole) CodeTail(source + whole, dest + whole, size - whole);
 }
 
 void TCipher::DecodeCBC(std::uint8_t* data, std::int64_t size) {
   // Plain block i is D(C_i) xor C_(i-1), with F in place of C_(-1).
   const std::int64_t whole = size / blockSize_ * blockSize_;
-  DecodeChain(data, size / blockSize_, feedback_.data(), false);
+  DecodeChain(data, size / blockSize_, feedback_, false);
   if (size > whole) CodeTail(data + whole, data + whole, size - whole);
 }
 
@@ -207,7 +207,7 @@ void TCipher::DecodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int
   const std::int64_t groupBlocks = std::max<std::int64_t>(1, GroupBytes / bs);
   std::uint8_t line[MaxBlockSize + GroupBytes];
   alignas(16) std::uint8_t windows[GroupBytes];
-  std::uint8_t* f = feedback_.data();
+  std::uint8_t* f = feedback_;
   for (std::int64_t done = 0; done < size;) {
     const std::int64_t n = std::min(size - done, groupBlocks);
     std::memcpy(line, f, static_cast<std::size_t>(bs));
@@ -216,7 +216,7 @@ void TCipher::DecodeCFB(const std::uint8_t* source, std::uint8_t* dest, std::int
     EncodeBlocks(windows, n);
     std::memcpy(f, line + n, static_cast<std::size_t>(bs));
     for (std::int64_t j = 0; j < n; ++j) dest[done + j] = static_cast<std::uint8_t>(line[bs + j] ^ windows[j * bs]);
-    std::memcpy(buffer_.data(), windows + (n - 1) * bs, static_cast<std::size_t>(bs));
+    std::memcpy(buffer_, windows + (n - 1) * bs, static_cast<std::size_t>(bs));
     done += n;
   }
 }
@@ -243,13 +243,13 @@ void TCipher::CodeECB(std::uint8_t* data, std::int64_t size, bool encrypt) {
   if (tail > 0) {
     std::uint8_t* rest = data + blocks * blockSize_;
     KeyStreamBlock();
-    XORBuffers(rest, buffer_.data(), tail, rest);
+    XORBuffers(rest, buffer_, tail, rest);
   }
 }
 
 void TCipher::MacCTS(const std::uint8_t* source, std::int64_t size) {
-  std::uint8_t* f = feedback_.data();
-  std::uint8_t* b = buffer_.data();
+  std::uint8_t* f = feedback_;
+  std::uint8_t* b = buffer_;
   for (; size >= blockSize_; size -= blockSize_, source += blockSize_) {
     XORBuffers(source, f, blockSize_, b);
     EncodeBlock(b);
@@ -259,12 +259,12 @@ void TCipher::MacCTS(const std::uint8_t* source, std::int64_t size) {
 }
 
 void TCipher::MacCBC(const std::uint8_t* source, std::int64_t size) {
-  std::uint8_t* f = feedback_.data();
-  std::uint8_t* b = buffer_.data();
+  std::uint8_t* f = feedback_;
+  std::uint8_t* b = buffer_;
   for (; size >= blockSize_; size -= blockSize_, source += blockSize_) {
     XORBuffers(source, f, blockSize_, b);
     EncodeBlock(b);
-    std::memcpy(f, b, feedback_.size());
+    std::memcpy(f, b, BlockBytes());
   }
   if (size > 0) MacTail();
 }
@@ -351,7 +351,7 @@ void XorBlocks(std::uint8_t* f, const std::uint8_t* blocks, std::int64_t count, 
 
 // Shift N bytes into F from the right, as N calls of ShiftFeedback would.
 void TCipher::ShiftIn(const std::uint8_t* bytes, std::int64_t n) noexcept {
-  std::uint8_t* f = feedback_.data();
+  std::uint8_t* f = feedback_;
   if (n >= blockSize_) {
     std::memcpy(f, bytes + n - blockSize_, static_cast<std::size_t>(blockSize_));
     return;
@@ -384,11 +384,11 @@ void TCipher::SkipDecodeData(const void* source, std::int64_t size) {
   const bool tail = size > blocks * blockSize_;
   switch (Mode) {
     case cmCTS:
-      XorBlocks(feedback_.data(), src, blocks, blockSize_);
+      XorBlocks(feedback_, src, blocks, blockSize_);
       if (tail) MacTail();
       break;
     case cmCBC:
-      if (blocks > 0) std::memcpy(feedback_.data(), src + (blocks - 1) * blockSize_, feedback_.size());
+      if (blocks > 0) std::memcpy(feedback_, src + (blocks - 1) * blockSize_, BlockBytes());
       if (tail) MacTail();
       break;
     case cmCFB: SkipCFB(src, size); break;
@@ -405,7 +405,7 @@ void TCipher::SkipDecodeData(const void* source, std::int64_t size) {
 }
 
 void TCipher::ScrambleFeedback() noexcept {
-  RandomizeBuffer(TimeSeed(), feedback_.data(), blockSize_);
+  RandomizeBuffer(TimeSeed(), feedback_, blockSize_);
 }
 
 // At both ends of a run: actCalc keeps F (a MAC run accumulates in it),
