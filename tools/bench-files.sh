@@ -164,8 +164,8 @@ many_xargs() {
 }
 many_serial() { for f in "$work/$group"/f*; do "${ossl[@]}" -in "$f" -out "$work/$group.out/${f##*/}.ossl"; done; }
 if [ "${MANY:-1}" != 0 ]; then
-  for spec in "mib 1000 1024" "kib 10000 4"; do
-    read -r group count kib <<<"$spec"
+  for row in "mib 1000 1024" "kib 10000 4"; do
+    read -r group count kib <<<"$row"
     make_set "$group" "$count" "$kib"
     args=(vexo-cli many_vexo "openssl-enc-per-file-xargs-P$jobs" many_xargs)
     [ "${SERIAL:-0}" = 1 ] && args+=(openssl-enc-per-file-serially many_serial)
