@@ -187,7 +187,7 @@ void TfrmVexo::Decrypt(const std::string& passphrase) {
   const std::string input = view_.Text(TControl::editInputFile);
   std::unique_ptr<TCheckRecordCheck> check;
   if (const auto record = ReadRecordBeside(input)) {
-    RequireRecordedCoding(*record, *cm.CipherObject(), input, input + std::string(CheckRecordSuffix));
+    RequireRecordedCoding(*record, *cm.CipherObject(), input, CheckRecordBeside(input));
     check = std::make_unique<TCheckRecordCheck>(*record, passphrase, input, view_.Text(TControl::editOutputFile));
   }
   CodeFiles(&TCipherManager::DecodeFile, check.get());

@@ -1,7 +1,5 @@
 #include "cli/check_records.h"
 
-#include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,20 +30,24 @@ void TakeChoices(TOptions& o, const TCheckRecord& record) {
 
 }  // namespace
 
-std::string RecordBeside(const std::string& coded) { return coded + std::string(CheckRecordSuffix); }
+std::string RecordOfOutput(const TOptions& o, const std::string& output) {
+  return o.CheckRecordFile ? *o.CheckRecordFile : CheckRecordBeside(output);
+}
 
 std::optional<TFoundRecord> FindRecord(const TOptions& o, const std::string& coded, bool required) {
   if (o.NoCheckRecord) return std::nullopt;
-  if (!o.CheckRecordFile && coded == "-") return std::nullopt;
-  const std::string name = o.CheckRecordFile ? *o.CheckRecordFile : RecordBeside(coded);
-  // Only a record that is not there is passed over; one that is there and
-  // cannot be read is an error, not a reason to decrypt unchecked.
-  struct stat st {};
-  if (!o.CheckRecordFile && ::stat(name.c_str(), &st) != 0 && errno == ENOENT) {
+  if (o.CheckRecordFile) return TFoundRecord{TCheckRecord::Read(*o.CheckRecordFile, *o.CheckRecordFile), *o.CheckRecordFile};
+  if (coded == "-") return std::nullopt;
+  const std::string name = CheckRecordBeside(coded);
+  // Only a record that is not there is passed over (ReadRecordBeside); one
+  // that is there and cannot be read is an error, not a reason to decrypt
+  // unchecked.
+  std::optional<TCheckRecord> record = ReadRecordBeside(coded);
+  if (!record) {
     if (required) throw Exception(coded + " has no check record beside it (" + name + ")");
     return std::nullopt;
   }
-  return TFoundRecord{TCheckRecord::Read(name, name), name};
+  return TFoundRecord{std::move(*record), name};
 }
 
 TOptions WithRecordChoices(const TOptions& o, const TFoundRecord& found) {
@@ -62,8 +64,7 @@ std::unique_ptr<TCheckRecordWriter> RecordWriter(const TCipher& cipher, const TO
                                                  const std::string& output, std::uint32_t iterations) {
   TCheckRecord record = NewCheckRecord(CipherRegistry().NameOf(&cipher.ClassType()), cipher.Mode,
                                        ShortClassName(cipher.HashClass()->Name), iterations);
-  const std::string name = o.CheckRecordFile ? *o.CheckRecordFile : RecordBeside(output);
-  return std::make_unique<TCheckRecordWriter>(std::move(record), passphrase, name);
+  return std::make_unique<TCheckRecordWriter>(std::move(record), passphrase, RecordOfOutput(o, output));
 }
 
 std::unique_ptr<TCheckRecordCheck> RecordCheck(const TFoundRecord& found, std::string_view passphrase,
@@ -103,7 +104,7 @@ TBatchRecords::TFileRun TBatchRecords::Prepare(const TCipher& keyed, const std::
   if (o_.Command == TCommand::Encrypt) {
     run.Cipher = keyed.Clone();
     if (o_.CheckRecord) {
-      if (const std::string record = RecordBeside(output); record == input || SameFile(record, input))
+      if (const std::string record = CheckRecordBeside(output); record == input || SameFile(record, input))
         throw Exception("The check record " + record + " would replace " + input);
       run.Watch = RecordWriter(*run.Cipher, o_, passphrase_, output, iterations_);
     }
@@ -134,10 +135,7 @@ TVerdict VerifyFile(const std::string& coded, const TFoundRecord& found, std::st
   try {
     const TCheckKeys keys(found.Record, passphrase);
     RequireVerified(found.Record, keys, coded);
-    std::unique_ptr<TFileStream> file =
-        coded == "-" ? std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false)
-                     : std::make_unique<TFileStream>(coded, TFileMode::OpenReadShared);
-    if (!CodedFileMatches(found.Record, keys, *file)) return coded + " has changed since it was encrypted";
+    if (!CodedFileMatches(found.Record, keys, *OpenInput(coded))) return coded + " has changed since it was encrypted";
     return std::nullopt;
   } catch (const ECancelled&) {
     throw;
@@ -169,7 +167,7 @@ int RunVerify(const TOptions& o) {
     if (failures[i]) {
       ++failed;
       std::fflush(stdout);
-      std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(*failures[i], {files[i], RecordBeside(files[i])}).c_str());
+      std::fprintf(stderr, "vexo-cli: %s\n", WithShownNames(*failures[i], {files[i], CheckRecordBeside(files[i])}).c_str());
     } else if (o.Verbosity != TVerbosity::Quiet) {
       std::printf("%s: OK\n", ShownName(files[i]).c_str());
     }

@@ -16,8 +16,9 @@
 
 namespace vexo::cli {
 
-// The record that lies beside the coded file Coded: Coded + ".vxcheck".
-std::string RecordBeside(const std::string& coded);
+// The record an encryption into Output writes: the one --check-record=FILE
+// names, or the one beside Output.
+std::string RecordOfOutput(const TOptions& o, const std::string& output);
 
 struct TFoundRecord {
   TCheckRecord Record;

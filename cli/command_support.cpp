@@ -25,6 +25,11 @@ const TStringFormat& FindFormatNamed(TCommand command, const std::string& name) 
   return *format;
 }
 
+std::unique_ptr<TFileStream> OpenInput(const std::string& name) {
+  if (name == "-") return std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false);
+  return std::make_unique<TFileStream>(name, TFileMode::OpenReadShared);
+}
+
 TPassphrase ObtainPassphrase(const TOptions& o) {
   TPassphrase passphrase;
   try {

@@ -2,12 +2,14 @@
 // the command line names, and writing to standard output and error.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cli/options.h"
 #include "cli/passphrase.h"
 #include "hash/hash.h"
 #include "protection/errors.h"
+#include "protection/stream.h"
 #include "protection/string_format.h"
 
 namespace vexo::cli {
@@ -15,6 +17,9 @@ namespace vexo::cli {
 // The hash class or format Name stands for; EUsage for Command when none does.
 const THashClass* FindHash(TCommand command, const std::string& name);
 const TStringFormat& FindFormatNamed(TCommand command, const std::string& name);
+
+// The file Name for reading, or standard input for "-".
+std::unique_ptr<TFileStream> OpenInput(const std::string& name);
 
 // The passphrase from --passphrase-file, --passphrase-env or the terminal
 // (twice for encrypt). An empty one is refused: it would code with a key

@@ -74,7 +74,7 @@ void CheckCodingOperands(const TOptions& o) {
     throw EUsage(o.Command, "Standard input cannot give both the passphrase and INPUT");
   // The record is written over whatever has its name.
   if (o.Command == TCommand::Encrypt && o.CheckRecord) {
-    const std::string record = o.CheckRecordFile ? *o.CheckRecordFile : RecordBeside(output);
+    const std::string record = RecordOfOutput(o, output);
     for (const std::string* operand : {&input, &output})
       if (*operand != "-" && (record == *operand || SameFile(record, *operand)))
         throw EUsage(o.Command, "The check record " + record + " would replace " + *operand);
@@ -102,11 +102,6 @@ class TCancelOnSignals {
   static constexpr int Signals[] = {SIGINT, SIGTERM};
   struct sigaction previous_[std::size(Signals)] {};
 };
-
-std::unique_ptr<TFileStream> OpenInput(const std::string& input) {
-  if (input == "-") return std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false);
-  return std::make_unique<TFileStream>(input, TFileMode::OpenReadShared);
-}
 
 std::unique_ptr<TOutputFile> OpenOutput(const std::string& output, const TFileStream& source) {
   if (output == "-") return std::make_unique<TOutputFile>(STDOUT_FILENO, "standard output");

@@ -60,11 +60,6 @@ void FeedAll(THash& hash, TRead read) {
   if (held > 0) hash.Feed(buffer.data(), held);
 }
 
-std::unique_ptr<TFileStream> OpenInput(const std::string& name) {
-  if (name == "-") return std::make_unique<TFileStream>(STDIN_FILENO, "standard input", false);
-  return std::make_unique<TFileStream>(name, TFileMode::OpenReadShared);
-}
-
 // Reads to the end, so pipes and devices are hashed whole, not by their size.
 void FeedFile(THash& hash, const std::string& fileName) {
   const auto file = OpenInput(fileName);

@@ -332,8 +332,10 @@ TCheckValue TCheckMac::Finish() {
   return value;
 }
 
+std::string CheckRecordBeside(const std::string& coded) { return coded + std::string(CheckRecordSuffix); }
+
 std::optional<TCheckRecord> ReadRecordBeside(const std::string& coded) {
-  const std::string name = coded + std::string(CheckRecordSuffix);
+  const std::string name = CheckRecordBeside(coded);
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
   return TCheckRecord::Read(name, name);

@@ -157,7 +157,10 @@ class TCheckMac {
   THMAC mac_;
 };
 
-// The record beside the coded file Coded (Coded + CheckRecordSuffix), read
+// The name of the record that belongs beside the coded file Coded.
+std::string CheckRecordBeside(const std::string& coded);
+
+// The record beside the coded file Coded (CheckRecordBeside), read
 // and checked; none when there is no such file. One that cannot be read or
 // is not a valid record raises (EProtection, ECheckRecord).
 std::optional<TCheckRecord> ReadRecordBeside(const std::string& coded);
