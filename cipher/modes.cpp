@@ -338,8 +338,30 @@ void XorBlocksInto(std::uint8_t* f, const std::uint8_t* blocks, std::int64_t cou
   std::memcpy(f, sum, static_cast<std::size_t>(blockSize));
 }
 
+// The same for blocks of 8, 16 or 32 bytes: the blocks are summed as one run
+// of 32-byte units in four independent words, which the compiler keeps in
+// vector registers, and the units folded into one block at the end. Word K
+// of the sum only ever meets words at the same place in a block, as 32 is a
+// multiple of the block size.
+void XorBlocksByUnits(std::uint8_t* f, const std::uint8_t* blocks, std::int64_t count, std::int64_t blockSize) {
+  constexpr std::int64_t Unit = 32, Words = Unit / 8;
+  const std::int64_t bytes = count * blockSize;
+  std::uint64_t sum[Words] = {};
+  std::int64_t at = 0;
+  for (; at + Unit <= bytes; at += Unit)
+    for (std::int64_t w = 0; w < Words; ++w) sum[w] ^= LoadLE64(blocks + at + 8 * w);
+  for (; at < bytes; at += 8) sum[at % Unit / 8] ^= LoadLE64(blocks + at);
+  const std::int64_t blockWords = blockSize / 8;
+  for (std::int64_t w = 0; w < Words; ++w) {
+    std::uint8_t* word = f + 8 * (w % blockWords);
+    StoreLE64(word, LoadLE64(word) ^ sum[w]);
+  }
+}
+
 void XorBlocks(std::uint8_t* f, const std::uint8_t* blocks, std::int64_t count, std::int64_t blockSize) {
-  if (blockSize % 8 == 0)
+  if (blockSize % 8 == 0 && 32 % blockSize == 0)
+    XorBlocksByUnits(f, blocks, count, blockSize);
+  else if (blockSize % 8 == 0)
     XorBlocksInto<std::uint64_t>(f, blocks, count, blockSize);
   else if (blockSize % 4 == 0)
     XorBlocksInto<std::uint32_t>(f, blocks, count, blockSize);
