@@ -40,13 +40,12 @@ struct TSegment {
   std::int64_t offset = 0;  // its place in the destination
   bool coded = false;       // the worker is done with it
   bool codedWell = false;   // and it coded every chunk
-  bool finished = false;    // the writer is done with it too
-  bool written = false;     // and it wrote it
 };
 
 // The calling thread reads the segments and hands them to the workers; one
-// writer thread writes the coded segments in the order of the data, and the
-// calling thread reports them once they are written. One thread writing the
+// writer thread writes the coded segments in the order of the data and gives
+// each back for the next read at once, and the calling thread reports the
+// bytes written so far. One thread writing the
 // file from its start to its end is what the file system does best: workers
 // writing their segments at once queue on the file's lock, and spin there
 // when its holder is preempted on a busy machine. Reading and writing on two
@@ -57,9 +56,13 @@ class TParallelCoding {
                   std::int64_t segmentSize, std::int64_t dataSize)
       : owner_(owner), run_(run), dest_(dest), total_(total), segmentSize_(segmentSize), pool_(threads) {
     // Two segments per worker keep every worker busy while the calling thread
-    // reads ahead and the writer writes behind; fewer when the data is shorter.
+    // reads ahead and the writer writes behind. The writer takes them in
+    // order, so while the first one in line is still being coded (its worker
+    // preempted by the reader, the writer or other work), the workers that
+    // are done go on only as far as there are segments left: the few more
+    // keep them coding through such a wait. Fewer when the data is shorter.
     const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(2 * std::int64_t{threads}, segments));
+    const auto count = static_cast<std::size_t>(std::min(2 * std::int64_t{threads} + SlackSegments, segments));
     for (std::size_t i = 0; i < count; ++i) {
       segments_.push_back(std::make_unique<TSegment>(segmentSize, run_.NewCoder()));
       free_.push_back(segments_.back().get());
@@ -101,6 +104,7 @@ class TParallelCoding {
 
  private:
   static constexpr auto PollInterval = std::chrono::milliseconds(10);
+  static constexpr std::int64_t SlackSegments = 6;
 
   // The segment's coder starts from the state before it; the pass then moves
   // the state to the segment's end, where the next segment starts.
@@ -109,8 +113,8 @@ class TParallelCoding {
     ForEachChunk(segment, [this](std::uint8_t* chunk, std::int64_t n) { run_.Pass(chunk, n); });
     {
       std::lock_guard lock(mutex_);
-      segment.coded = segment.codedWell = segment.finished = segment.written = false;
-      inFlight_.push_back(&segment);
+      segment.coded = segment.codedWell = false;
+      ++started_;
       toWrite_.push_back(&segment);
     }
     pool_.Submit([this, &segment] { Code(segment); });
@@ -127,7 +131,6 @@ class TParallelCoding {
   // caller sees.
   void Code(TSegment& segment) {
     bool coded = false;
-    std::exception_ptr failure;
     try {
       ForEachChunk(segment, [&](std::uint8_t* chunk, std::int64_t n) {
         if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
@@ -136,23 +139,34 @@ class TParallelCoding {
       coded = true;
     } catch (const Stopped&) {
     } catch (...) {
-      failure = std::current_exception();
-      stop_.store(true, std::memory_order_relaxed);
+      Fail(std::current_exception());
     }
     {
       std::lock_guard lock(mutex_);
       segment.coded = true;
       segment.codedWell = coded;
-      if (failure && !failure_) failure_ = failure;
     }
     codedSignal_.notify_one();
   }
 
   struct Stopped {};
 
+  // The failure is kept before the others are told to stop: a segment that
+  // stops because of it may reach the writer first, and the calling thread
+  // then reports this failure, not just that a segment went unwritten.
+  void Fail(std::exception_ptr failure) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::move(failure);
+    }
+    stop_.store(true, std::memory_order_relaxed);
+  }
+
   // On the writer thread: each segment in the order of the data, once its
   // worker is done with it; after a failure the rest only go back unwritten.
-  // It ends when the calling thread says that no more segments come.
+  // A segment goes back to the free ones as soon as it is written, so that the
+  // calling thread can read the next one without first taking its turn to
+  // report. It ends when the calling thread says that no more segments come.
   void Write() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -163,20 +177,21 @@ class TParallelCoding {
       bool written = false;
       if (segment.codedWell && !stop_.load(std::memory_order_relaxed)) {
         lock.unlock();
-        std::exception_ptr failure;
         try {
           dest_.WriteAt(segment.data.data(), segment.size, segment.offset);
           WriteBack(segment.offset, segment.size);
           written = true;
         } catch (...) {
-          failure = std::current_exception();
-          stop_.store(true, std::memory_order_relaxed);
+          Fail(std::current_exception());
         }
         lock.lock();
-        if (failure && !failure_) failure_ = failure;
       }
-      segment.finished = true;
-      segment.written = written;
+      if (written)
+        written_ += segment.size;
+      else
+        unwritten_ = true;
+      ++finishedCount_;
+      free_.push_back(&segment);
       finished_.notify_all();
     }
   }
@@ -207,7 +222,7 @@ class TParallelCoding {
           return *segment;
         }
       }
-      WaitForFront();
+      WaitForWriter([this] { return !free_.empty(); });
     }
   }
 
@@ -216,50 +231,51 @@ class TParallelCoding {
     free_.push_back(&segment);
   }
 
-  // Reports the chunks of the written segments at the front, in order, from
-  // this thread, outside the lock; a segment that was not written ends the
-  // run with the failure that stopped it.
+  // Reports the written bytes a chunk at a time, in order, from this thread,
+  // outside the lock; once a segment was not written, the run ends with the
+  // failure that stopped it.
   void ReportFinished() {
-    for (;;) {
-      TSegment* segment;
-      {
-        std::lock_guard lock(mutex_);
-        if (inFlight_.empty() || !inFlight_.front()->finished) return;
-        segment = inFlight_.front();
-        inFlight_.pop_front();
-        if (!segment->written) {
-          free_.push_back(segment);
-          if (failure_) std::rethrow_exception(failure_);
-          throw EProtection("A part of the data was not coded");
-        }
-      }
-      ForEachChunk(*segment, [this](std::uint8_t*, std::int64_t n) {
-        reported_ += n;
-        TProtection::NotifyProgress(&owner_, reported_, total_);
-      });
-      Release(*segment);
+    std::int64_t written;
+    bool unwritten;
+    {
+      std::lock_guard lock(mutex_);
+      written = written_;
+      unwritten = unwritten_;
     }
+    while (reported_ < written) {
+      reported_ += std::min(TProtection::ChunkSize, written - reported_);
+      TProtection::NotifyProgress(&owner_, reported_, total_);
+    }
+    if (!unwritten) return;
+    std::lock_guard lock(mutex_);
+    if (failure_) std::rethrow_exception(failure_);
+    throw EProtection("A part of the data was not coded");
   }
 
-  // A signal handler cannot wake this thread, so the wait is cut short
-  // regularly to look for a cancellation.
-  void WaitForFront() {
+  // Waits until the writer has news for the calling thread (bytes to
+  // report, a failure) or Ready holds. A signal handler cannot wake this
+  // thread, so the wait is cut short regularly to look for a cancellation.
+  template <class Ready>
+  void WaitForWriter(Ready ready) {
     {
       std::unique_lock lock(mutex_);
-      finished_.wait_for(lock, PollInterval, [this] { return !inFlight_.empty() && inFlight_.front()->finished; });
+      finished_.wait_for(lock, PollInterval, [&] { return written_ > reported_ || unwritten_ || ready(); });
     }
     CheckCancel();
   }
+
+  bool AllFinished() const { return finishedCount_ == started_; }
 
   void Drain() {
     for (;;) {
       ReportFinished();
       {
         std::lock_guard lock(mutex_);
-        if (inFlight_.empty()) return;
+        if (AllFinished()) break;
       }
-      WaitForFront();
+      WaitForWriter([this] { return AllFinished(); });
     }
+    ReportFinished();
   }
 
   // Once every worker is done: the writer finishes what is queued and ends.
@@ -302,8 +318,11 @@ class TParallelCoding {
   std::condition_variable codedSignal_;  // to the writer: a segment is coded, or the run closes
   std::condition_variable finished_;     // to the calling thread: a segment is written
   std::deque<TSegment*> free_;
-  std::deque<TSegment*> inFlight_;  // in the order of the data, until reported
-  std::deque<TSegment*> toWrite_;   // the same, until written
+  std::deque<TSegment*> toWrite_;  // in the order of the data, until written
+  std::int64_t started_ = 0;        // segments handed to the workers
+  std::int64_t finishedCount_ = 0;  // and back from the writer
+  std::int64_t written_ = 0;        // bytes written, from the first on
+  bool unwritten_ = false;          // a segment was not written
   bool closing_ = false;
   std::exception_ptr failure_;
   std::atomic<bool> stop_{false};

@@ -7,7 +7,7 @@
 // TParallelRun. The file coding then reads the data in segments of whole
 // chunks on the calling thread, gives each segment's coder the state at the
 // segment's start, moves the state on over the segment with the pass, and
-// leaves the coding of the segment to a worker thread; the calling thread
+// leaves the coding of the segment to a worker thread; one writer thread
 // writes the coded segments in order, so that the file is written from its
 // start to its end by one thread. Every chunk is coded by the same call,
 // from the same state, as in a serial run, so the output is the same byte
@@ -29,7 +29,8 @@ struct TParallelSettings {
   // run is serial. A run never has more workers than those processors.
   unsigned Threads = 0;
   // Bytes read and handed to a worker at a time; rounded down to whole
-  // chunks, at least one. Two segments per thread are in memory at most.
+  // chunks, at least one. Two segments per worker and six more are in
+  // memory at most.
   std::int64_t SegmentSize = std::int64_t{1} << 20;
   // Runs over fewer bytes are coded on the calling thread: below this the
   // threads cost more than they save.
