@@ -56,13 +56,12 @@ class TParallelCoding {
                   std::int64_t segmentSize, std::int64_t dataSize)
       : owner_(owner), run_(run), dest_(dest), total_(total), segmentSize_(segmentSize), pool_(threads) {
     // Two segments per worker keep every worker busy while the calling thread
-    // reads ahead and the writer writes behind. The writer takes them in
-    // order, so while the first one in line is still being coded (its worker
-    // preempted by the reader, the writer or other work), the workers that
-    // are done go on only as far as there are segments left: the few more
-    // keep them coding through such a wait. Fewer when the data is shorter.
+    // reads ahead and the writer writes behind; fewer when the data is
+    // shorter. More did not pay: idle, three workers gained about 5 %, and
+    // beside other work two workers lost 20-30 % (the data waits longer in
+    // memory and leaves the caches).
     const std::int64_t segments = (dataSize + segmentSize - 1) / segmentSize;
-    const auto count = static_cast<std::size_t>(std::min(2 * std::int64_t{threads} + SlackSegments, segments));
+    const auto count = static_cast<std::size_t>(std::min(2 * std::int64_t{threads}, segments));
     for (std::size_t i = 0; i < count; ++i) {
       segments_.push_back(std::make_unique<TSegment>(segmentSize, run_.NewCoder()));
       free_.push_back(segments_.back().get());
@@ -104,7 +103,6 @@ class TParallelCoding {
 
  private:
   static constexpr auto PollInterval = std::chrono::milliseconds(10);
-  static constexpr std::int64_t SlackSegments = 6;
 
   // The segment's coder starts from the state before it; the pass then moves
   // the state to the segment's end, where the next segment starts.

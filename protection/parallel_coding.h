@@ -29,8 +29,7 @@ struct TParallelSettings {
   // run is serial. A run never has more workers than those processors.
   unsigned Threads = 0;
   // Bytes read and handed to a worker at a time; rounded down to whole
-  // chunks, at least one. Two segments per worker and six more are in
-  // memory at most.
+  // chunks, at least one. Two segments per worker are in memory at most.
   std::int64_t SegmentSize = std::int64_t{1} << 20;
   // Runs over fewer bytes are coded on the calling thread: below this the
   // threads cost more than they save.

@@ -351,8 +351,7 @@ TEST(ParallelDecodeSizes, MemoryStaysBoundedWhateverTheFileSize) {
   }
   SetParallelSettings(saved);
   ASSERT_GT(before, 0);
-  // Fourteen segments of 256 KiB (two per thread and six more), the threads' stacks and the
-  // copies of the key.
+  // Eight segments of 256 KiB, the threads' stacks and the copies of the key.
   EXPECT_LT(peak - before, 16 << 10) << "KiB more while decoding " << (size >> 20) << " MiB";
 }
 
