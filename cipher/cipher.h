@@ -224,10 +224,10 @@ class TCipher : public TProtection {
   // scratch block (the first Zeros bytes) and 0xFF over the vector and the
   // feedback register (the Ones bytes after them).
   VEXO_ALWAYS_INLINE void WipeAreas(std::size_t total, std::size_t zeros, std::size_t ones) noexcept {
-    SecureFill(storage_.data(), total, 0xAA);
-    SecureFill(storage_.data(), total, 0x55);
-    SecureFill(userArea_, zeros, 0x00);
-    SecureFill(vector_, ones, 0xFF);
+    SecureFillSized(storage_.data(), total, 0xAA);
+    SecureFillSized(storage_.data(), total, 0x55);
+    SecureFillSized(userArea_, zeros, 0x00);
+    SecureFillSized(vector_, ones, 0xFF);
   }
   void ScrambleFeedback() noexcept;
   void ResetForAction(TProcessAction action);

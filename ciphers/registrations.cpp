@@ -24,6 +24,7 @@ void InitCipherFramework() {
   TCipher_Blowfish::UseBlockRoutines(ProcessorClass <= 3 ? TCipher_Blowfish::ExchangeRotateRoutines
                                                          : TCipher_Blowfish::SwapInstructionRoutines);
   ThreeWayCodeBlocks = ProcessorFeatures().Avx2 ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
+  TwofishMakeTables = ProcessorFeatures().Avx2 ? TwofishMakeTablesAvx2 : TwofishMakeTablesPortable;
 
   // The registration order is fixed; each class takes its place in it.
   auto& registry = CipherRegistry();

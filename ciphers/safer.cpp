@@ -63,6 +63,19 @@ constexpr bool LogInvertsExp() {
 static_assert(ExpLog.Exp[0] == 1 && ExpLog.Exp[1] == 45 && ExpLog.Exp[128] == 0);
 static_assert(ExpLog.Log[1] == 0 && ExpLog.Log[0] == 128 && LogInvertsExp());
 
+// The schedule's bias words: byte j of Bias[n] is E[E[9 n + j + 1]], which
+// the schedule adds to byte j of subkey K(n) for n from 2 on (K1 has none).
+// In the round i of the schedule that is E[E[18 i + j + 1]] for K(2i) and
+// E[E[18 i + j + 10]] for K(2i + 1).
+using TBiasWords = std::array<std::uint64_t, TSaferKey::MaxSubkeys + 1>;
+constexpr TBiasWords MakeBias() {
+  TBiasWords bias{};
+  for (unsigned n = 2; n < bias.size(); ++n)
+    for (unsigned j = 0; j < 8; ++j) bias[n] |= std::uint64_t{ExpLog.Exp[ExpLog.Exp[9 * n + j + 1]]} << (8 * j);
+  return bias;
+}
+constexpr TBiasWords Bias = MakeBias();
+
 constexpr std::int32_t DefaultRounds(TSaferVariant v) noexcept {
   switch (v) {
     case svK40:
@@ -76,8 +89,31 @@ constexpr std::int32_t DefaultRounds(TSaferVariant v) noexcept {
   }
 }
 
-constexpr std::uint8_t RotateByteLeft(std::uint8_t v, int shift) noexcept {
-  return static_cast<std::uint8_t>(v << shift | v >> (8 - shift));
+// A schedule register of nine bytes, held twice over in 128 bits: bytes 0 to
+// 8 are the register, bytes 9 to 15 its bytes 0 to 6 again, so that the
+// eight bytes from any of the nine places on, wrapping round, are one shift.
+using TRegister = unsigned __int128;
+
+TRegister RegisterOf(const std::uint8_t (&r)[9]) noexcept {
+  const std::uint64_t low = LoadLE64(r);
+  return TRegister{low} | TRegister{r[8]} << 64 | TRegister{low} << 72;
+}
+
+// Every byte rotated left by Shift bits, the register's sixteen at once.
+template <int Shift>
+TRegister RotateBytesLeft(TRegister r) noexcept {
+  constexpr std::uint64_t High = 0x0101010101010101ull * (0xFFu << Shift & 0xFFu);
+  constexpr TRegister HighBits = TRegister{High} << 64 | High;
+  return (r << Shift & HighBits) | (r >> (8 - Shift) & ~HighBits);
+}
+
+// The register's bytes Offset, Offset + 1, ... (mod 9) as a little-endian word.
+std::uint64_t Window(TRegister r, unsigned offset) noexcept { return static_cast<std::uint64_t>(r >> (8 * offset)); }
+
+// Byte-wise sums, modulo 256 in each byte.
+constexpr std::uint64_t AddBytes(std::uint64_t a, std::uint64_t b) noexcept {
+  constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+  return ((a & Low7) + (b & Low7)) ^ ((a ^ b) & ~Low7);
 }
 
 // The eight bytes of a block, byte 0 first, each in a word of its own: the
@@ -361,8 +397,8 @@ void TCipher_SAFER::EncodeChain(const void* source, void* dest, std::int64_t cou
 
 void TCipher_SAFER::SetupVariant(const std::uint8_t* key, std::int32_t size, TSaferVariant requested) {
   variant_ = requested != svSK ? requested : size <= 5 ? svSK40 : size <= 8 ? svSK64 : svSK128;
-  // The range check keeps the subkeys inside the key area and the schedule's
-  // table indices (up to 18 Rounds + 17) inside the exponent table.
+  // The range check keeps the subkeys inside the key area and their bias
+  // words inside the bias table.
   if (rounds_ < MinRounds || rounds_ > MaxRounds) rounds_ = DefaultRounds(variant_);
   const bool strengthened = variant_ >= svSK;
 
@@ -393,22 +429,20 @@ void TCipher_SAFER::SetupVariant(const std::uint8_t* key, std::int32_t size, TSa
     }
   }
 
-  const std::uint8_t* E = k.Exp;
+  // Both registers turn by 6 bits a round and ka by 5 more before the
+  // first; subkey K(n) is the eight bytes of its register from place n - 1
+  // (mod 9) on in the strengthened schedules, from place 0 in the others,
+  // plus its bias word.
   std::memcpy(k.Subkeys[0], kb, 8);
-  for (auto& byte : ka) byte = RotateByteLeft(byte, 5);
+  TRegister a = RotateBytesLeft<5>(RegisterOf(ka)), b = RegisterOf(kb);
+  unsigned place = 1;  // 2i - 1 (mod 9)
   for (std::int32_t i = 1; i <= rounds_; ++i) {
-    for (int j = 0; j < 9; ++j) {
-      ka[j] = RotateByteLeft(ka[j], 6);
-      kb[j] = RotateByteLeft(kb[j], 6);
-    }
-    std::uint8_t* even = k.Subkeys[2 * i - 1];
-    std::uint8_t* odd = k.Subkeys[2 * i];
-    for (int j = 0; j < 8; ++j) {
-      const std::uint8_t a = strengthened ? ka[(j + 2 * i - 1) % 9] : ka[j];
-      const std::uint8_t b = strengthened ? kb[(j + 2 * i) % 9] : kb[j];
-      even[j] = static_cast<std::uint8_t>(a + E[E[18 * i + j + 1]]);
-      odd[j] = static_cast<std::uint8_t>(b + E[E[18 * i + j + 10]]);
-    }
+    const unsigned next = place == 8 ? 0 : place + 1;
+    a = RotateBytesLeft<6>(a);
+    b = RotateBytesLeft<6>(b);
+    StoreLE64(k.Subkeys[2 * i - 1], AddBytes(Window(a, strengthened ? place : 0), Bias[2 * i]));
+    StoreLE64(k.Subkeys[2 * i], AddBytes(Window(b, strengthened ? next : 0), Bias[2 * i + 1]));
+    place = next == 8 ? 0 : next + 1;
   }
   SecureZero(ka, sizeof ka);
   SecureZero(kb, sizeof kb);

@@ -3,8 +3,13 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "cipher/block_loops.h"
 #include "protection/bytes.h"
+#include "protection/compiler.h"
 
 namespace vexo {
 
@@ -103,21 +108,42 @@ constexpr const TByteTable* Stages[4][4] = {
 
 constexpr unsigned ByteOf(std::uint32_t word, unsigned j) { return word >> (8 * j) & 0xFF; }
 
-// The chain of byte Y in position J under the K key words L (K = 2, 3, 4):
+// The outermost q stage of each key length for the four byte positions at
+// once: byte j of OuterStages[K - 2][x] is that stage's q of x in position
+// j. Every chain the schedule runs starts from the same byte in all four
+// positions, so one lookup and one xor with the stage's key word give the
+// first stage of all four.
+using TOuterStages = std::array<TWordTable, 3>;
+constexpr TOuterStages MakeOuterStages() {
+  TOuterStages outer{};
+  for (unsigned k = 2; k <= 4; ++k)
+    for (unsigned x = 0; x < 256; ++x)
+      for (unsigned j = 0; j < 4; ++j) outer[k - 2][x] |= std::uint32_t{(*Stages[j][4 - k])[x]} << (8 * j);
+  return outer;
+}
+constexpr TOuterStages OuterStages = MakeOuterStages();
+
+// The four chains of byte X, one in each position J, under the K key words L
+// (K = 2, 3, 4), each ending in its MDS column: after the outermost stage
 // each stage is a q lookup followed by the xor with byte J of its key word.
 template <int K>
-inline std::uint32_t Chain(unsigned y, unsigned j, const std::uint32_t* l) noexcept {
-  if constexpr (K == 4) y = (*Stages[j][0])[y] ^ ByteOf(l[3], j);
-  if constexpr (K >= 3) y = (*Stages[j][1])[y] ^ ByteOf(l[2], j);
-  y = (*Stages[j][2])[y] ^ ByteOf(l[1], j);
-  y = (*Stages[j][3])[y] ^ ByteOf(l[0], j);
-  return MdsTables[j][y];
+inline void Chains(unsigned x, const std::uint32_t* l, std::uint32_t (&out)[4]) noexcept {
+  const std::uint32_t outer = OuterStages[K - 2][x] ^ l[K - 1];
+  for (unsigned j = 0; j < 4; ++j) {
+    unsigned y = ByteOf(outer, j);
+    if constexpr (K == 4) y = (*Stages[j][1])[y] ^ ByteOf(l[2], j);
+    if constexpr (K >= 3) y = (*Stages[j][2])[y] ^ ByteOf(l[1], j);
+    y = (*Stages[j][3])[y] ^ ByteOf(l[0], j);
+    out[j] = MdsTables[j][y];
+  }
 }
 
+// h(X, L) of the byte X repeated in all four positions.
 template <int K>
-inline std::uint32_t H(std::uint32_t x, const std::uint32_t* l) noexcept {
-  return Chain<K>(ByteOf(x, 0), 0, l) ^ Chain<K>(ByteOf(x, 1), 1, l) ^ Chain<K>(ByteOf(x, 2), 2, l) ^
-         Chain<K>(ByteOf(x, 3), 3, l);
+inline std::uint32_t H(unsigned x, const std::uint32_t* l) noexcept {
+  std::uint32_t column[4];
+  Chains<K>(x, l, column);
+  return column[0] ^ column[1] ^ column[2] ^ column[3];
 }
 
 // One Reed-Solomon step of the S-box key words, as a shift register over
@@ -139,10 +165,9 @@ constexpr std::uint32_t ReedSolomon(std::uint32_t even, std::uint32_t odd) {
 
 template <int K>
 void MakeRoundKeys(std::uint32_t* k, const std::uint32_t* even, const std::uint32_t* odd, bool doubleB) noexcept {
-  constexpr std::uint32_t Rho = 0x01010101;
-  for (std::uint32_t i = 0; i < 20; ++i) {
-    const std::uint32_t a = H<K>(2 * i * Rho, even);
-    const std::uint32_t b = RotateLeft(H<K>((2 * i + 1) * Rho, odd), 8);
+  for (unsigned i = 0; i < 20; ++i) {
+    const std::uint32_t a = H<K>(2 * i, even);
+    const std::uint32_t b = RotateLeft(H<K>(2 * i + 1, odd), 8);
     k[2 * i] = a + b;
     k[2 * i + 1] = RotateLeft(a + (doubleB ? b << 1 : b >> 1), 9);
   }
@@ -150,8 +175,11 @@ void MakeRoundKeys(std::uint32_t* k, const std::uint32_t* even, const std::uint3
 
 template <int K>
 void MakeTables(std::uint32_t (&t)[4][256], const std::uint32_t* sboxKey) noexcept {
-  for (unsigned j = 0; j < 4; ++j)
-    for (unsigned x = 0; x < 256; ++x) t[j][x] = Chain<K>(x, j, sboxKey);
+  for (unsigned x = 0; x < 256; ++x) {
+    std::uint32_t column[4];
+    Chains<K>(x, sboxKey, column);
+    for (unsigned j = 0; j < 4; ++j) t[j][x] = column[j];
+  }
 }
 
 template <int K>
@@ -163,7 +191,7 @@ void Schedule(TTwofishKey& key, const std::uint32_t* words, bool doubleB) noexce
     sboxKey[K - 1 - i] = ReedSolomon(even[i], odd[i]);
   }
   MakeRoundKeys<K>(key.K, even, odd, doubleB);
-  MakeTables<K>(key.T, sboxKey);
+  TwofishMakeTables(key.T, sboxKey, K);
   SecureZero(even, sizeof even);
   SecureZero(odd, sizeof odd);
   SecureZero(sboxKey, sizeof sboxKey);
@@ -265,6 +293,161 @@ struct TwofishWords {
 using TwofishLoops = TBlockLoops<TwofishWords>;
 
 }  // namespace
+
+void TwofishMakeTablesPortable(std::uint32_t (&tables)[4][256], const std::uint32_t* sboxKey, int words) noexcept {
+  if (words == 2)
+    MakeTables<2>(tables, sboxKey);
+  else if (words == 3)
+    MakeTables<3>(tables, sboxKey);
+  else
+    MakeTables<4>(tables, sboxKey);
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// The chains for 32 bytes at once: each q computed from its nibble tables as
+// MakeQ does, and the MDS column's products as lookups of nibbles, with byte
+// shuffles as the 16-entry lookups.
+using V = __m256i;
+
+#define VEXO_AVX2 VEXO_TARGET_AVX2 VEXO_ALWAYS_INLINE
+
+VEXO_AVX2 V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+VEXO_AVX2 V Shuffle(V table, V index) { return _mm256_shuffle_epi8(table, index); }
+VEXO_AVX2 V Nibbles(const std::uint8_t (&table)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The mixing of MakeQ as lookups: the nibble b rotated right by one bit, and
+// 8a mod 16.
+constexpr auto MixTables = [] {
+  struct {
+    std::uint8_t Rotated[16], Eight[16];
+  } m{};
+  for (unsigned n = 0; n < 16; ++n) {
+    m.Rotated[n] = static_cast<std::uint8_t>((n >> 1 | n << 3) & 15);
+    m.Eight[n] = static_cast<std::uint8_t>(n << 3 & 15);
+  }
+  return m;
+}();
+
+struct TQVectors {
+  V t[4];
+};
+VEXO_AVX2 TQVectors QVectors(const TNibbleTables& t) { return {{Nibbles(t[0]), Nibbles(t[1]), Nibbles(t[2]), Nibbles(t[3])}}; }
+
+struct TMixVectors {
+  V rotated, eight, low;
+};
+
+VEXO_AVX2 V Mix(const TMixVectors& m, V a, V b) { return Xor(Xor(a, Shuffle(m.rotated, b)), Shuffle(m.eight, a)); }
+
+VEXO_AVX2 V Q(const TQVectors& q, const TMixVectors& m, V x) {
+  const V a0 = _mm256_and_si256(_mm256_srli_epi16(x, 4), m.low), b0 = _mm256_and_si256(x, m.low);
+  const V a2 = Shuffle(q.t[0], Xor(a0, b0)), b2 = Shuffle(q.t[1], Mix(m, a0, b0));
+  const V a4 = Shuffle(q.t[2], Xor(a2, b2)), b4 = Shuffle(q.t[3], Mix(m, a2, b2));
+  // b4 is below 16 in every byte, so the 16-bit shift keeps it in its byte.
+  return _mm256_or_si256(_mm256_slli_epi16(b4, 4), a4);
+}
+
+VEXO_AVX2 V KeyByte(std::uint32_t word, unsigned j) { return _mm256_set1_epi8(static_cast<char>(ByteOf(word, j))); }
+
+// Products with the MDS matrix's factors 5B and EF as lookups of the low
+// and the high nibble, whose products are xored.
+struct TProductTables {
+  std::uint8_t Low[2][16], High[2][16];
+};
+constexpr TProductTables ProductTables = [] {
+  TProductTables p{};
+  constexpr unsigned Factors[2] = {0x5B, 0xEF};
+  for (unsigned f = 0; f < 2; ++f)
+    for (unsigned n = 0; n < 16; ++n) {
+      p.Low[f][n] = GfMultiply(Factors[f], n, MdsPoly);
+      p.High[f][n] = GfMultiply(Factors[f], n << 4, MdsPoly);
+    }
+  return p;
+}();
+
+struct TProductVectors {
+  V low[2], high[2];
+};
+
+// Which product of s = the last q stage each byte of Mj[x] is: 0 for s
+// itself (factor 01), 1 for 5B s, 2 for EF s.
+constexpr unsigned ProductOf(unsigned row, unsigned j) { return Mds[row][j] == 0x01 ? 0 : Mds[row][j] == 0x5B ? 1 : 2; }
+
+// 32 entries x, x + 1, ... of table J from their bytes S after the last q
+// stage: the four bytes of each word interleaved, then the 128-bit halves put
+// back in order (the interleaving works within each half).
+template <unsigned J>
+VEXO_AVX2 void StoreColumn(std::uint32_t* out, V s, const TProductVectors& p, V low) {
+  const V sLow = _mm256_and_si256(s, low), sHigh = _mm256_and_si256(_mm256_srli_epi16(s, 4), low);
+  const V products[3] = {s, Xor(Shuffle(p.low[0], sLow), Shuffle(p.high[0], sHigh)),
+                         Xor(Shuffle(p.low[1], sLow), Shuffle(p.high[1], sHigh))};
+  const V b0 = products[ProductOf(0, J)], b1 = products[ProductOf(1, J)];
+  const V b2 = products[ProductOf(2, J)], b3 = products[ProductOf(3, J)];
+  const V low01 = _mm256_unpacklo_epi8(b0, b1), high01 = _mm256_unpackhi_epi8(b0, b1);
+  const V low23 = _mm256_unpacklo_epi8(b2, b3), high23 = _mm256_unpackhi_epi8(b2, b3);
+  const V w0 = _mm256_unpacklo_epi16(low01, low23), w1 = _mm256_unpackhi_epi16(low01, low23);
+  const V w2 = _mm256_unpacklo_epi16(high01, high23), w3 = _mm256_unpackhi_epi16(high01, high23);
+  V* v = reinterpret_cast<V*>(out);
+  _mm256_storeu_si256(v, _mm256_permute2x128_si256(w0, w1, 0x20));
+  _mm256_storeu_si256(v + 1, _mm256_permute2x128_si256(w2, w3, 0x20));
+  _mm256_storeu_si256(v + 2, _mm256_permute2x128_si256(w0, w1, 0x31));
+  _mm256_storeu_si256(v + 3, _mm256_permute2x128_si256(w2, w3, 0x31));
+}
+
+// Table J from the chain of every byte in position J: the outermost stage's
+// q of x, in order, is the q table itself; the inner stages and the last one,
+// which the portable routine takes from the MDS table, are computed.
+template <int K, unsigned J>
+VEXO_AVX2 void MakeTableAvx2(std::uint32_t (&t)[256], const std::uint32_t* l, const TQVectors (&q)[2],
+                             const TMixVectors& mix, const TProductVectors& products) {
+  const TByteTable& outer = *Stages[J][4 - K];
+  const TQVectors& last = q[J % 2 == 0 ? 1 : 0];
+  for (unsigned x = 0; x < 256; x += 32) {
+    V v = Xor(_mm256_loadu_si256(reinterpret_cast<const V*>(outer.data() + x)), KeyByte(l[K - 1], J));
+    for (unsigned c = 5 - K; c < 4; ++c) v = Xor(Q(q[Stages[J][c] == &Q1], mix, v), KeyByte(l[3 - c], J));
+    StoreColumn<J>(t + x, Q(last, mix, v), products, mix.low);
+  }
+}
+
+template <int K>
+VEXO_TARGET_AVX2 void MakeTablesAvx2(std::uint32_t (&t)[4][256], const std::uint32_t* l) noexcept {
+  const TQVectors q[2] = {QVectors(Q0Nibbles), QVectors(Q1Nibbles)};
+  const TMixVectors mix{Nibbles(MixTables.Rotated), Nibbles(MixTables.Eight), _mm256_set1_epi8(15)};
+  const TProductVectors products{{Nibbles(ProductTables.Low[0]), Nibbles(ProductTables.Low[1])},
+                                 {Nibbles(ProductTables.High[0]), Nibbles(ProductTables.High[1])}};
+  MakeTableAvx2<K, 0>(t[0], l, q, mix, products);
+  MakeTableAvx2<K, 1>(t[1], l, q, mix, products);
+  MakeTableAvx2<K, 2>(t[2], l, q, mix, products);
+  MakeTableAvx2<K, 3>(t[3], l, q, mix, products);
+}
+
+#undef VEXO_AVX2
+
+}  // namespace
+
+void TwofishMakeTablesAvx2(std::uint32_t (&tables)[4][256], const std::uint32_t* sboxKey, int words) noexcept {
+  if (words == 2)
+    MakeTablesAvx2<2>(tables, sboxKey);
+  else if (words == 3)
+    MakeTablesAvx2<3>(tables, sboxKey);
+  else
+    MakeTablesAvx2<4>(tables, sboxKey);
+}
+
+#else
+
+void TwofishMakeTablesAvx2(std::uint32_t (&tables)[4][256], const std::uint32_t* sboxKey, int words) noexcept {
+  TwofishMakeTablesPortable(tables, sboxKey, words);
+}
+
+#endif
+
+TTwofishTablesProc TwofishMakeTables = TwofishMakeTablesPortable;
 
 // The class's known answer: the 32-byte test pattern encrypted in cmCTS
 // under the key "TCipher_Twofish".

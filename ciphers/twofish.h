@@ -21,6 +21,17 @@ struct TTwofishKey {
   std::uint32_t T[4][256];
 };
 
+// The routine that fills the four key-dependent tables from the Words S-box
+// key words (2, 3 or 4). InitCipherFramework chooses TwofishMakeTables: the
+// AVX2 routine where ProcessorFeatures().Avx2 (the processor and the system
+// support it), the portable one otherwise, which is also the routine before
+// the start-up. Both stay callable so that they can be compared; the AVX2 one
+// only where ProcessorFeatures().Avx2.
+using TTwofishTablesProc = void (*)(std::uint32_t (&tables)[4][256], const std::uint32_t* sboxKey, int words);
+void TwofishMakeTablesPortable(std::uint32_t (&tables)[4][256], const std::uint32_t* sboxKey, int words) noexcept;
+void TwofishMakeTablesAvx2(std::uint32_t (&tables)[4][256], const std::uint32_t* sboxKey, int words) noexcept;
+extern TTwofishTablesProc TwofishMakeTables;
+
 class TCipher_Twofish : public TCipherFrame<TCipher_Twofish, TTwofishKey> {
  public:
   static const std::uint8_t KnownAnswerVector[32];

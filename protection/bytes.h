@@ -61,6 +61,17 @@ inline void SecureFill(void* p, std::size_t n, std::uint8_t value) noexcept {
 
 inline void SecureZero(void* p, std::size_t n) noexcept { SecureFill(p, n, 0); }
 
+// SecureFill where the compiler may know the size. Small fills it writes in
+// line, which is quickest; a larger fill of known size it expands into rep
+// stos, which costs two to three times the C library's memset (the widest
+// vector stores the processor has) up to several kilobytes, so above
+// LargeFill bytes the size is hidden from it and the library fills.
+inline constexpr std::size_t LargeFill = 128;
+inline void SecureFillSized(void* p, std::size_t n, std::uint8_t value) noexcept {
+  if (n > LargeFill) __asm__("" : "+r"(n));
+  SecureFill(p, n, value);
+}
+
 // Key material is overwritten three times before it is released: 0xAA, 0x55, then 0x00.
 inline void SecureWipe(void* p, std::size_t n) noexcept {
   SecureFill(p, n, 0xAA);

@@ -151,5 +151,15 @@ TEST(CipherRegistry, StartUpChoosesThe3WayRoutineByTheProcessorsFeatures) {
   ThreeWayCodeBlocks = saved;
 }
 
+// And Twofish's AVX2 table builder likewise.
+TEST(CipherRegistry, StartUpChoosesTheTwofishTableBuilderByTheProcessorsFeatures) {
+  const TTwofishTablesProc saved = TwofishMakeTables;
+  TwofishMakeTables = nullptr;
+  DoneCipherFramework();
+  InitCipherFramework();
+  EXPECT_EQ(TwofishMakeTables, ProcessorFeatures().Avx2 ? &TwofishMakeTablesAvx2 : &TwofishMakeTablesPortable);
+  TwofishMakeTables = saved;
+}
+
 }  // namespace
 }  // namespace vexo

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "block_rule.h"
+#include "protection/cpu_features.h"
 #include "cipher_test_util.h"
 #include "twofish_published.h"
 #include "support/temp_dir.h"
@@ -15,6 +17,24 @@ namespace vexo {
 namespace {
 
 std::string EcbOf(const Bytes& key, const Bytes& block) { return testing::EcbOf(Twofish(), key, block); }
+
+// The vector routine builds the same four tables as the portable one from S-box
+// keys of each length; the cipher's tests run whichever the start-up chose.
+TEST(Twofish, VectorTablesMatchThePortableOnes) {
+  if (!ProcessorFeatures().Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 random(0x2F15u);
+  for (int words = 2; words <= 4; ++words)
+    for (int keyNumber = 0; keyNumber < 8; ++keyNumber) {
+      SCOPED_TRACE(std::to_string(words) + " words, key " + std::to_string(keyNumber));
+      std::uint32_t sboxKey[4];
+      for (auto& word : sboxKey) word = static_cast<std::uint32_t>(random());
+      std::uint32_t portable[4][256], vector[4][256];
+      TwofishMakeTablesPortable(portable, sboxKey, words);
+      TwofishMakeTablesAvx2(vector, sboxKey, words);
+      for (int j = 0; j < 4; ++j)
+        ASSERT_EQ(0, std::memcmp(portable[j], vector[j], sizeof portable[j])) << "table " << j;
+    }
+}
 
 TEST(Twofish, PublishedScheduleReproducesThePublishedVectors) {
   const auto records = testing::ReadVectorFile("twofish.txt");
