@@ -209,6 +209,27 @@ std::uint16_t TCipher_IDEA::Inverse(std::uint16_t x) noexcept {
 
 namespace {
 
+// The inverses of N words at once (Montgomery's trick): the inverse of their
+// product, and from it each one's by three multiplications in two chains,
+// where N inversions would take a chain of divisions each.
+template <std::size_t N>
+void InvertEach(const std::uint16_t (&x)[N], std::uint16_t (&inverse)[N]) noexcept {
+  std::uint16_t before[N];  // the product of the words before each
+  std::uint16_t product = 1;
+  for (std::size_t i = 0; i < N; ++i) {
+    before[i] = product;
+    product = TCipher_IDEA::Multiply(product, x[i]);
+  }
+  std::uint16_t rest = TCipher_IDEA::Inverse(product);  // of the words up to I
+  for (std::size_t i = N; i-- > 0;) {
+    inverse[i] = TCipher_IDEA::Multiply(rest, before[i]);
+    rest = TCipher_IDEA::Multiply(rest, x[i]);
+  }
+  SecureZero(before, sizeof before);
+  SecureZero(&product, sizeof product);
+  SecureZero(&rest, sizeof rest);
+}
+
 // The block loops' word routines: a block is one big-endian word, and both
 // directions run the same block function, with the encryption or the
 // decryption subkeys. Where the build has SSE2, groups of 16 and 8 blocks go
@@ -286,25 +307,36 @@ void TCipher_IDEA::SetupKey(const std::uint8_t* key, std::int32_t size) {
   // The decryption subkeys undo the rounds in reverse order: inverses of the
   // multiplying and adding keys, the adding ones crosswise inside the rounds
   // (the middle words change places there) but not in the first and last
-  // groups, which meet the output transformation.
+  // groups, which meet the output transformation. The multiplying keys are
+  // the first and fourth word of each of the nine groups.
+  constexpr int Groups = (TIDEAKey::Subkeys + 5) / 6;  // eight rounds and the output transformation
+  std::uint16_t factors[2 * Groups], inverses[2 * Groups];
+  for (int g = 0; g < Groups; ++g) {
+    factors[2 * g] = z[6 * g];
+    factors[2 * g + 1] = z[6 * g + 3];
+  }
+  InvertEach(factors, inverses);
   std::uint16_t* d = schedule.Decode;
-  const auto inverseGroup = [&](std::uint16_t* out, const std::uint16_t* in, bool crosswise) {
-    out[0] = Inverse(in[0]);
+  const auto inverseGroup = [&](std::uint16_t* out, int group, bool crosswise) {
+    const std::uint16_t* in = z + 6 * group;
+    out[0] = inverses[2 * group];
     out[1] = Negate(in[crosswise ? 2 : 1]);
     out[2] = Negate(in[crosswise ? 1 : 2]);
-    out[3] = Inverse(in[3]);
+    out[3] = inverses[2 * group + 1];
   };
-  inverseGroup(d, z + 48, false);
+  inverseGroup(d, 8, false);
   d[4] = z[46];
   d[5] = z[47];
   for (int r = 2; r <= 8; ++r) {
     const int j = 6 * (9 - r);
     std::uint16_t* out = d + 6 * (r - 1);
-    inverseGroup(out, z + j, true);
+    inverseGroup(out, 9 - r, true);
     out[4] = z[j - 2];
     out[5] = z[j - 1];
   }
-  inverseGroup(d + 48, z, false);
+  inverseGroup(d + 48, 0, false);
+  SecureZero(factors, sizeof factors);
+  SecureZero(inverses, sizeof inverses);
 }
 
 }  // namespace vexo
