@@ -466,8 +466,13 @@ void AddCipherRows(const std::string& filter) {
     for (const CipherOp& op : CipherOps) {
       const std::string primitive = name + " " + op.Name;
       if (!Wanted(filter, primitive)) continue;
+      // The peers code whole blocks only. Where a size is no multiple of the
+      // block (3-Way's 12 bytes), every contestant codes the whole blocks in
+      // it, so that all do the same work: ours would code the rest by the
+      // tail rule, one block more, which at 64 bytes is a fifth more work.
       for (std::size_t size : Sizes)
-        AddRow(primitive, size, OurCipher(*cls, op), CipherPeers(cls->Name, op.PeerOp), NoteOf(cls->Name, op.Mode));
+        AddRow(primitive, size - size % static_cast<std::size_t>(cls->BlockSize), OurCipher(*cls, op),
+               CipherPeers(cls->Name, op.PeerOp), NoteOf(cls->Name, op.Mode));
     }
     const std::string keySetup = name + " key setup";
     if (Wanted(filter, keySetup))

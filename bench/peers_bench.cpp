@@ -185,8 +185,8 @@ double TicksPerSecond() {
 }
 
 std::string SizeName(std::size_t size) {
-  if (size >= (1 << 20)) return std::to_string(size >> 20) + " MiB";
-  if (size >= 1024) return std::to_string(size >> 10) + " KiB";
+  if (size >= (1 << 20) && size % (1 << 20) == 0) return std::to_string(size >> 20) + " MiB";
+  if (size >= 1024 && size % 1024 == 0) return std::to_string(size >> 10) + " KiB";
   return std::to_string(size) + " B";
 }
 
