@@ -1,5 +1,7 @@
 #include "hash/tiger.h"
 
+#include <cstddef>
+
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -19,7 +21,10 @@ constexpr const std::uint64_t* T4 = SBoxes + 768;
 // a, b, c as State words 0 to 5.
 constexpr std::uint32_t InitialState[10] = {0x89ABCDEF, 0x01234567, 0x76543210, 0xFEDCBA98, 0xC3B2E187, 0xF096A5B4};
 
-inline unsigned Byte(std::uint64_t v, int i) { return static_cast<unsigned>(v >> (8 * i)) & 0xFF; }
+// Byte I of V as a table index. Of the width of an address, so that the
+// offset of each S-box within SBoxes stays in the load's displacement instead
+// of being added to the index first.
+inline std::size_t Byte(std::uint64_t v, int i) { return static_cast<std::size_t>(v >> (8 * i)) & 0xFF; }
 
 // A value the compiler takes as computed by an instruction it cannot see
 // into, so that it leaves the expression around it as written.
