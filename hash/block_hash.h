@@ -14,6 +14,7 @@
 
 #include "hash.h"
 #include "../protection/bytes.h"
+#include "../protection/compiler.h"
 
 namespace vexo {
 
@@ -59,8 +60,10 @@ class TBlockHash : public THash {
   // The marker byte after the data, zeros, the Trailer bytes, and the bit
   // length in the last eight bytes of the block, then the last compression;
   // a second block follows when the first has no room left. The block is
-  // cleared afterwards.
-  void PadAndCompress(std::uint8_t marker, bool bigEndianLength, std::span<const std::uint8_t> trailer = {});
+  // cleared afterwards. Inlined into each class's Finish, where the trailer's
+  // size is known and the words it forms stay in registers.
+  VEXO_ALWAYS_INLINE void PadAndCompress(std::uint8_t marker, bool bigEndianLength,
+                                         std::span<const std::uint8_t> trailer = {});
 
   // The length the padding writes: the exact bit length. A construction of
   // this system's own whose stored digests were made with a narrower field
@@ -73,11 +76,16 @@ class TBlockHash : public THash {
   std::uint8_t Block[BlockBytes] = {};
 
  private:
-  // Writes Block from its 64-bit words, two words per store.
-  void StoreWords(const std::uint64_t (&words)[BlockBytes / 8]) noexcept {
+  // Writes Block from its 64-bit words, two words per store: WordOf(k) is
+  // word k. The words go from registers straight into the block; a word
+  // array formed in memory first is written a word at a time, and the
+  // sixteen-byte loads that would read it back could not take their bytes
+  // from those stores either.
+  template <class TWordOf>
+  void StorePairs(const TWordOf& wordOf) noexcept {
     using TPair = std::uint64_t __attribute__((vector_size(16)));
     for (std::size_t k = 0; k < BlockBytes / 8; k += 2) {
-      const TPair pair = {words[k], words[k + 1]};
+      const TPair pair = {wordOf(k), wordOf(k + 1)};
       std::memcpy(Block + 8 * k, &pair, sizeof pair);
     }
   }
@@ -122,33 +130,38 @@ void TBlockHash<BlockBytes>::Feed(const void* data, std::int64_t size) {
 template <std::int64_t BlockBytes>
 void TBlockHash<BlockBytes>::PadAndCompress(std::uint8_t marker, bool bigEndianLength,
                                             std::span<const std::uint8_t> trailer) {
-  static_assert(BlockBytes % 8 == 0, "the block is formed in 64-bit words");
+  static_assert(BlockBytes % 16 == 0, "the block is formed in pairs of 64-bit words");
   constexpr std::size_t lengthBytes = 8;
-  constexpr std::size_t wordCount = BlockBytes / 8;
+  constexpr std::size_t lastWord = BlockBytes / 8 - 1;
   const std::size_t tail = trailer.size() + lengthBytes;
   const std::size_t filled = Filled();
-  std::uint64_t words[wordCount];
-  // The words wholly of data, then the word with the marker after the data.
+  // The words wholly of data, the word with the marker after the data, zeros.
   const std::size_t full = filled / 8, partial = filled % 8;
-  for (std::size_t k = 0; k < full; ++k) words[k] = LoadLE64(Block + 8 * k);
   const std::uint64_t below = partial > 0 ? LoadLE64(Block + 8 * full) & ((std::uint64_t{1} << (8 * partial)) - 1) : 0;
-  words[full] = below | std::uint64_t{marker} << (8 * partial);
-  for (std::size_t k = full + 1; k < wordCount; ++k) words[k] = 0;
-  if (filled + 1 > BlockBytes - tail) {
-    StoreWords(words);
-    Transform(Block);
-    for (auto& word : words) word = 0;
-  }
-  for (std::size_t j = 0; j < trailer.size(); ++j) {
-    const std::size_t at = BlockBytes - tail + j;
-    words[at / 8] |= std::uint64_t{trailer[j]} << (8 * (at % 8));
-  }
+  const std::uint64_t markerWord = below | std::uint64_t{marker} << (8 * partial);
+  const auto dataWord = [this, full, markerWord](std::size_t k) {
+    return k < full ? LoadLE64(Block + 8 * k) : k == full ? markerWord : 0;
+  };
+  // The trailer's bytes and the length in the words at the block's end.
   const std::uint64_t bits = LengthField();
-  words[wordCount - 1] = bigEndianLength ? ByteSwap64(bits) : bits;
-  StoreWords(words);
+  const std::uint64_t length = bigEndianLength ? ByteSwap64(bits) : bits;
+  const auto tailWord = [trailer, tail, length](std::size_t k) {
+    std::uint64_t word = k == lastWord ? length : 0;
+    for (std::size_t j = 0; j < trailer.size(); ++j) {
+      const std::size_t at = BlockBytes - tail + j;
+      if (at / 8 == k) word |= std::uint64_t{trailer[j]} << (8 * (at % 8));
+    }
+    return word;
+  };
+  if (filled + 1 > BlockBytes - tail) {
+    StorePairs(dataWord);
+    Transform(Block);
+    StorePairs(tailWord);
+  } else {
+    StorePairs([&dataWord, &tailWord](std::size_t k) { return dataWord(k) | tailWord(k); });
+  }
   Transform(Block);
   SecureZero(Block, sizeof Block);
-  SecureZero(words, sizeof words);
 }
 
 }  // namespace vexo

@@ -169,10 +169,13 @@ template <bool Rotate>
 VEXO_TARGET_SHA VEXO_ALWAYS_INLINE __m128i NextWords(__m128i w0, __m128i w1, __m128i w2, __m128i w3) {
   const __m128i partial = _mm_xor_si128(_mm_sha1msg1_epu32(w0, w1), w2);
   if constexpr (Rotate) return _mm_sha1msg2_epu32(partial, w3);
-  // Word 0 sits in the highest lane: shifting W3 up by one lane moves its
-  // words 1..3 into the places of the new words 0..2, with 0 for word 3.
-  const __m128i t = _mm_xor_si128(partial, _mm_slli_si128(w3, 4));
-  return _mm_xor_si128(t, _mm_srli_si128(t, 12));
+  // New word 3 is partial word 3 ^ W3's word 1 ^ partial word 0. The part of
+  // the older words is formed first, partial word 0 moved from the highest
+  // lane into the lowest; W3, the group just formed, then joins in one
+  // shuffle and one XOR: its word 1 into the places of new words 0 and 3,
+  // its words 2 and 3 into those of new words 1 and 2.
+  const __m128i older = _mm_xor_si128(partial, _mm_srli_si128(partial, 12));
+  return _mm_xor_si128(older, _mm_shuffle_epi32(w3, _MM_SHUFFLE(2, 1, 0, 2)));
 }
 
 // Four steps on A..D, the value before them kept in Previous for the next

@@ -1,5 +1,7 @@
 #include "hash/tiger.h"
 
+#include <cstddef>
+
 #include "protection/bytes.h"
 
 namespace vexo {
@@ -19,12 +21,29 @@ constexpr const std::uint64_t* T4 = SBoxes + 768;
 // a, b, c as State words 0 to 5.
 constexpr std::uint32_t InitialState[10] = {0x89ABCDEF, 0x01234567, 0x76543210, 0xFEDCBA98, 0xC3B2E187, 0xF096A5B4};
 
-inline unsigned Byte(std::uint64_t v, int i) { return static_cast<unsigned>(v >> (8 * i)) & 0xFF; }
+// Byte I of V as a table index. Of the width of an address, so that the
+// offset of each S-box within SBoxes stays in the load's displacement instead
+// of being added to the index first.
+inline std::size_t Byte(std::uint64_t v, int i) { return static_cast<std::size_t>(v >> (8 * i)) & 0xFF; }
 
+// A value the compiler takes as computed by an instruction it cannot see
+// into, so that it leaves the expression around it as written.
+inline std::uint64_t Opaque(std::uint64_t v) {
+  asm("" : "+r"(v));
+  return v;
+}
+
+// The chain from round to round runs through the even bytes of c: the next
+// round's c is this round's a, reduced by their four S-box words. Those
+// words are combined as two pairs, two XORs after the last load instead of
+// the three of a row, which GCC would otherwise make of it. The
+// odd bytes feed b, which is needed only two rounds later.
 __attribute__((always_inline)) inline void Round(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t x,
                                                  std::uint64_t mul) {
   c ^= x;
-  a -= T1[Byte(c, 0)] ^ T2[Byte(c, 2)] ^ T3[Byte(c, 4)] ^ T4[Byte(c, 6)];
+  const std::uint64_t evenLow = Opaque(T1[Byte(c, 0)] ^ T2[Byte(c, 2)]);
+  const std::uint64_t evenHigh = Opaque(T3[Byte(c, 4)] ^ T4[Byte(c, 6)]);
+  a -= evenLow ^ evenHigh;
   b += T4[Byte(c, 1)] ^ T3[Byte(c, 3)] ^ T2[Byte(c, 5)] ^ T1[Byte(c, 7)];
   b *= mul;
 }
