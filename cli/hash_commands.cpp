@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command_support.h"
 #include "cli/digest_lines.h"
+#include "cli/file_plan.h"
 #include "cli/ordered_work.h"
 #include "cli/shown_names.h"
 #include "hash/hash_registry.h"
@@ -134,18 +134,13 @@ std::string JoinPath(const std::string& folder, const std::string& entry) {
 // symbolic links in it are not followed, and files that are neither
 // regular nor folders are skipped with a note.
 void Walk(const std::string& folder, std::vector<THashItem>& items) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  std::vector<std::string> names;
-  fs::directory_iterator it(folder, error), end;
-  for (; !error && it != end; it.increment(error)) names.push_back(it->path().filename().string());
-  if (error) {
+  const TFolderNames listing = ListFolder(folder);
+  if (listing.Error != 0) {
     items.push_back({THashItem::TKind::Failed, folder,
-                     Format("Cannot read folder %s: %s", folder.c_str(), error.message().c_str())});
+                     Format("Cannot read folder %s: %s", folder.c_str(), std::strerror(listing.Error))});
     return;
   }
-  std::sort(names.begin(), names.end());
-  for (const auto& name : names) {
+  for (const auto& name : listing.Names) {
     const std::string path = JoinPath(folder, name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
