@@ -48,9 +48,11 @@ void Say(const std::string& text) {
 template <class TRead>
 void FeedAll(THash& hash, TRead read) {
   constexpr std::int64_t Chunk = TProtection::ChunkSize;
-  TSecureBytes buffer(TProtection::TransferSize);
+  constexpr std::int64_t Size = TProtection::TransferSize;
+  TTransferBuffer buffer(Size);
   std::int64_t held = 0;
-  for (std::int64_t got; (got = read(buffer.data() + held, TProtection::TransferSize - held)) > 0;) {
+  const auto readMore = [&] { return buffer.ReadInto(static_cast<std::size_t>(held), static_cast<std::size_t>(Size - held), read); };
+  for (std::int64_t got; (got = readMore()) > 0;) {
     held += got;
     const std::int64_t whole = held / Chunk * Chunk;
     for (std::int64_t at = 0; at < whole; at += Chunk) hash.Feed(buffer.data() + at, Chunk);
