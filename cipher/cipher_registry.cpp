@@ -10,6 +10,10 @@ TProcessRegistry<TCipherClass> processRegistry;
 
 TClassRegistry<TCipherClass>& CipherRegistry() { return processRegistry.Get(); }
 
+void FillCipherRegistryOnFirstUse(void (*fill)(TClassRegistry<TCipherClass>& registry)) {
+  processRegistry.FillOnFirstUse(fill);
+}
+
 void DoneCipherFramework() { processRegistry.Destroy(); }
 
 }  // namespace vexo

@@ -8,8 +8,13 @@
 
 namespace vexo {
 
-// Created on first use; destroyed by DoneCipherFramework.
+// Created on first use, with the registrations start-up named; destroyed by
+// DoneCipherFramework.
 TClassRegistry<TCipherClass>& CipherRegistry();
+
+// Start-up: Fill makes the framework's registrations before the registry's
+// first use (at once when it is in use already).
+void FillCipherRegistryOnFirstUse(void (*fill)(TClassRegistry<TCipherClass>& registry));
 
 // Destroys the registry with all its entries.
 void DoneCipherFramework();

@@ -18,16 +18,10 @@ namespace vexo {
 
 const TCipherClass& DefaultCipherClass() { return TCipher_Blowfish::StaticClass(); }
 
-void InitCipherFramework() {
-  // Processors of class 3 and below lack the byte-swap instruction. Both
-  // pairs give the same results; the choice is made for the class as a whole.
-  TCipher_Blowfish::UseBlockRoutines(ProcessorClass <= 3 ? TCipher_Blowfish::ExchangeRotateRoutines
-                                                         : TCipher_Blowfish::SwapInstructionRoutines);
-  ThreeWayCodeBlocks = ProcessorFeatures().Avx2 ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
-  TwofishMakeTables = ProcessorFeatures().Avx2 ? TwofishMakeTablesAvx2 : TwofishMakeTablesPortable;
+namespace {
 
-  // The registration order is fixed; each class takes its place in it.
-  auto& registry = CipherRegistry();
+// The registration order is fixed; each class takes its place in it.
+void RegisterCipherClasses(TClassRegistry<TCipherClass>& registry) {
   registry.Register(&TCipher_3Way::StaticClass());
   registry.Register(&TCipher_Blowfish::StaticClass());
   registry.Register(&TCipher_Gost::StaticClass());
@@ -45,6 +39,18 @@ void InitCipherFramework() {
   registry.Register(&TCipher_TEA::StaticClass(), "TEA");
   registry.Register(&TCipher_TEAN::StaticClass(), "TEA extended");
   registry.Register(&TCipher_Twofish::StaticClass());
+}
+
+}  // namespace
+
+void InitCipherFramework() {
+  // Processors of class 3 and below lack the byte-swap instruction. Both
+  // pairs give the same results; the choice is made for the class as a whole.
+  TCipher_Blowfish::UseBlockRoutines(ProcessorClass <= 3 ? TCipher_Blowfish::ExchangeRotateRoutines
+                                                         : TCipher_Blowfish::SwapInstructionRoutines);
+  ThreeWayCodeBlocks = ProcessorFeatures().Avx2 ? ThreeWayCodeBlocksAvx2 : ThreeWayCodeBlocksPortable;
+  TwofishMakeTables = ProcessorFeatures().Avx2 ? TwofishMakeTablesAvx2 : TwofishMakeTablesPortable;
+  FillCipherRegistryOnFirstUse(RegisterCipherClasses);
 }
 
 }  // namespace vexo

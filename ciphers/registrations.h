@@ -10,9 +10,10 @@ namespace vexo {
 const TCipherClass& DefaultCipherClass();
 
 // Chooses the Blowfish block routines by ProcessorClass and 3-Way's
-// multi-block routine by the processor's features, and registers the cipher
-// classes with their display names, in their fixed order. Runs once at
-// start-up, after the support routines and the hash framework.
+// multi-block routine by the processor's features, and has the cipher
+// classes registered with their display names, in their fixed order, when
+// the registry is first used (at once when it is in use already). Runs once
+// at start-up, after the support routines and the hash framework.
 void InitCipherFramework();
 
 }  // namespace vexo

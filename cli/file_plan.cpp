@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "cli/options.h"
 #include "cli/shown_names.h"
@@ -137,23 +138,11 @@ class TPlanner {
   // The entries of a directory in the order of their names, so that the
   // plan is the same from run to run.
   void Walk(const std::string& path, int directory) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
-      const std::string reason = Reason();
-      return Fail("Cannot open directory " + ShownName(path) + ": " + reason);
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-      errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) return Fail("Cannot read directory " + ShownName(path) + ": " + std::strerror(error));
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) Entry(Joined(path, name), name, directory);
+    const TFolderNames folder = ListFolder(path);
+    if (folder.Error != 0)
+      return Fail((folder.Opened ? "Cannot read directory " : "Cannot open directory ") + ShownName(path) + ": " +
+                  std::strerror(folder.Error));
+    for (const auto& name : folder.Names) Entry(Joined(path, name), name, directory);
   }
 
   void Entry(const std::string& path, const std::string& name, int directory) {
@@ -212,6 +201,25 @@ class TPlanner {
 };
 
 }  // namespace
+
+TFolderNames ListFolder(const std::string& path) {
+  TFolderNames folder;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+  if (!dir) {
+    folder.Error = errno;
+    return folder;
+  }
+  folder.Opened = true;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") folder.Names.emplace_back(name);
+    errno = 0;
+  }
+  folder.Error = errno;
+  std::sort(folder.Names.begin(), folder.Names.end());
+  return folder;
+}
 
 TFilePlan PlanFiles(const TFileNaming& naming, const std::vector<std::string>& operands) {
   if (naming.TargetDirectory) {

@@ -55,6 +55,16 @@ struct TFilePlan {
 // the target directory is not one.
 TFilePlan PlanFiles(const TFileNaming& naming, const std::vector<std::string>& operands);
 
+// The names in a folder, "." and ".." left out, sorted by their bytes so
+// that a walk is the same from run to run. When the folder cannot be opened
+// or read, Error is the errno of the call that failed and Opened says which.
+struct TFolderNames {
+  std::vector<std::string> Names;
+  int Error = 0;
+  bool Opened = false;
+};
+TFolderNames ListFolder(const std::string& path);
+
 // Makes Directories[Index] and the ones it lies in, where they are missing.
 // Raises Exception when one cannot be made.
 void MakeOutputDirectory(const std::vector<TOutputDirectory>& directories, int index);

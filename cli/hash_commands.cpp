@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command_support.h"
 #include "cli/digest_lines.h"
+#include "cli/file_plan.h"
 #include "cli/ordered_work.h"
 #include "cli/shown_names.h"
 #include "hash/hash_registry.h"
@@ -48,9 +48,11 @@ void Say(const std::string& text) {
 template <class TRead>
 void FeedAll(THash& hash, TRead read) {
   constexpr std::int64_t Chunk = TProtection::ChunkSize;
-  TSecureBytes buffer(TProtection::TransferSize);
+  constexpr std::int64_t Size = TProtection::TransferSize;
+  TTransferBuffer buffer(Size);
   std::int64_t held = 0;
-  for (std::int64_t got; (got = read(buffer.data() + held, TProtection::TransferSize - held)) > 0;) {
+  const auto readMore = [&] { return buffer.ReadInto(static_cast<std::size_t>(held), static_cast<std::size_t>(Size - held), read); };
+  for (std::int64_t got; (got = readMore()) > 0;) {
     held += got;
     const std::int64_t whole = held / Chunk * Chunk;
     for (std::int64_t at = 0; at < whole; at += Chunk) hash.Feed(buffer.data() + at, Chunk);
@@ -134,18 +136,13 @@ std::string JoinPath(const std::string& folder, const std::string& entry) {
 // symbolic links in it are not followed, and files that are neither
 // regular nor folders are skipped with a note.
 void Walk(const std::string& folder, std::vector<THashItem>& items) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  std::vector<std::string> names;
-  fs::directory_iterator it(folder, error), end;
-  for (; !error && it != end; it.increment(error)) names.push_back(it->path().filename().string());
-  if (error) {
+  const TFolderNames listing = ListFolder(folder);
+  if (listing.Error != 0) {
     items.push_back({THashItem::TKind::Failed, folder,
-                     Format("Cannot read folder %s: %s", folder.c_str(), error.message().c_str())});
+                     Format("Cannot read folder %s: %s", folder.c_str(), std::strerror(listing.Error))});
     return;
   }
-  std::sort(names.begin(), names.end());
-  for (const auto& name : names) {
+  for (const auto& name : listing.Names) {
     const std::string path = JoinPath(folder, name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {

@@ -18,17 +18,8 @@ namespace {
 
 TProcessRegistry<THashClass> processRegistry;
 
-}  // namespace
-
-TClassRegistry<THashClass>& HashRegistry() { return processRegistry.Get(); }
-
-const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
-
-void InitHashFramework() {
-  ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
-  UseShaRoute(ProcessorHasShaInstructions() ? TShaRoute::Instructions : TShaRoute::Portable);
-
-  auto& registry = HashRegistry();
+// The classes in their fixed order, with their display names.
+void RegisterHashClasses(TClassRegistry<THashClass>& registry) {
   registry.Register(&THash_MD4::StaticClass(), "Message Digest 4", "Hash");
   registry.Register(&THash_MD5::StaticClass(), "Message Digest 5", "Hash");
   registry.Register(&THash_SHA::StaticClass(), "Secure Hash Algorithm", "Hash");
@@ -57,6 +48,18 @@ void InitHashFramework() {
   registry.Register(&THash_CRC16_CCITT::StaticClass(), "CRC-16 CCITT", "Checksum");
   registry.Register(&Thash_CRC16_Standard::StaticClass(), "CRC-16 Standard", "Checksum");
   registry.Register(&THash_CRC32::StaticClass(), "CRC-32", "Checksum");
+}
+
+}  // namespace
+
+TClassRegistry<THashClass>& HashRegistry() { return processRegistry.Get(); }
+
+const THashClass& DefaultHashClass() { return THash_RipeMD256::StaticClass(); }
+
+void InitHashFramework() {
+  ShaSchedule = ProcessorClass > 3 ? ShaScheduleBSwap : ShaScheduleXRX;
+  UseShaRoute(ProcessorHasShaInstructions() ? TShaRoute::Instructions : TShaRoute::Portable);
+  processRegistry.FillOnFirstUse(RegisterHashClasses);
 }
 
 void DoneHashFramework() { processRegistry.Destroy(); }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,20 +119,56 @@ class TClassRegistry {
   std::vector<TEntry> entries_;
 };
 
-// A process-wide registry: created on first use, destroyed at shut-down. No
-// module of this program is ever unloaded, so it needs no unload
+// A process-wide registry: created on first use, destroyed at shut-down.
+// Its framework's start-up names the registrations to make (FillOnFirstUse),
+// and they are made when the registry is first asked for: a run that never
+// asks for it never builds it (its classes' descriptors, their entry texts),
+// and whoever asks finds it as if they had been made at start-up. The first
+// use may come from any thread; it is made under a lock, and every later one
+// reads the registry through one atomic load, as a finished start-up.
+// No module of this program is ever unloaded, so it needs no unload
 // notification: every class it holds lives as long as the program.
 template <class TClass>
 class TProcessRegistry {
  public:
+  using TFill = void (*)(TClassRegistry<TClass>& registry);
+
   TClassRegistry<TClass>& Get() {
+    if (TClassRegistry<TClass>* ready = ready_.load(std::memory_order_acquire)) return *ready;
+    std::lock_guard<std::mutex> guard(lock_);
     if (!registry_) registry_ = std::make_unique<TClassRegistry<TClass>>();
+    // A fill that fails stays pending: registering again replaces in place.
+    if (pending_ != nullptr) {
+      pending_(*registry_);
+      pending_ = nullptr;
+    }
+    ready_.store(registry_.get(), std::memory_order_release);
     return *registry_;
   }
-  void Destroy() noexcept { registry_.reset(); }
+
+  // Fill makes its registrations before the registry's first use, or at
+  // once when the registry is in use already.
+  void FillOnFirstUse(TFill fill) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ready_.load(std::memory_order_relaxed) != nullptr)
+      fill(*registry_);
+    else
+      pending_ = fill;
+  }
+
+  // Drops the registry and any registrations still pending.
+  void Destroy() noexcept {
+    std::lock_guard<std::mutex> guard(lock_);
+    ready_.store(nullptr, std::memory_order_relaxed);
+    pending_ = nullptr;
+    registry_.reset();
+  }
 
  private:
+  std::mutex lock_;
+  std::atomic<TClassRegistry<TClass>*> ready_{nullptr};  // the registry once its fill is made
   std::unique_ptr<TClassRegistry<TClass>> registry_;
+  TFill pending_ = nullptr;
 };
 
 }  // namespace vexo

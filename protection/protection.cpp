@@ -174,7 +174,7 @@ std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int6
   const bool toEnd = dataSize < 0;
   const bool writes = action != actCalc;
   const std::int64_t readSize = total < 0 ? ChunkSize : TransferSize;
-  TSecureBytes block(TransferSize);
+  TTransferBuffer block(TransferSize);
   // Each block is read at the remembered read position and written back at
   // the remembered write position, so Source and Dest may be one stream: a
   // block then overwrites the bytes it came from.
@@ -188,7 +188,9 @@ std::int64_t TProtection::CodeSerially(TStream* source, TStream* dest, std::int6
   while (toEnd || done < dataSize) {
     CheckCancel();
     if (writes) source->SetPosition(readPos);
-    const std::int64_t got = source->Read(block.data(), toEnd ? readSize : std::min(dataSize - done, TransferSize));
+    const std::int64_t want = toEnd ? readSize : std::min(dataSize - done, TransferSize);
+    const std::int64_t got =
+        block.ReadInto(0, static_cast<std::size_t>(want), [source](std::uint8_t* p, std::int64_t n) { return source->Read(p, n); });
     readPos = source->Position();
     if (got <= 0) break;
     std::int64_t coded = 0;

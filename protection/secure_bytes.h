@@ -1,6 +1,7 @@
 // An owned byte buffer that overwrites itself before its memory is released.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,47 @@ class TSecureBytes {
 
   std::unique_ptr<std::uint8_t[]> data_;
   std::size_t size_ = 0;
+};
+
+// A buffer that data passes through in pieces (file reads, coding in
+// place). Its bytes are not set when it is made, and it wipes only as far as
+// the farthest piece read into it: a short file uses a sliver of a 64 KiB
+// buffer, and the pages it never reaches are never touched, neither to clear
+// them first nor to wipe them at the end. Data enters only through ReadInto,
+// so the wipe covers all of it.
+class TTransferBuffer {
+ public:
+  explicit TTransferBuffer(std::size_t size) : data_(size ? new std::uint8_t[size] : nullptr), size_(size) {}
+  TTransferBuffer(const TTransferBuffer&) = delete;
+  TTransferBuffer& operator=(const TTransferBuffer&) = delete;
+  ~TTransferBuffer() { SecureZero(data_.get(), reached_); }
+
+  // Lets Read(p, n) write at most Count bytes at Offset (Offset + Count
+  // within the buffer) and gives back its result, the count it wrote. When
+  // Read fails, the whole room it had may hold data.
+  template <class TRead>
+  std::int64_t ReadInto(std::size_t offset, std::size_t count, TRead read) {
+    std::int64_t got = 0;
+    try {
+      got = read(data_.get() + offset, static_cast<std::int64_t>(count));
+    } catch (...) {
+      Reach(offset + count);
+      throw;
+    }
+    Reach(offset + (got <= 0 ? 0 : std::min(static_cast<std::size_t>(got), count)));
+    return got;
+  }
+
+  // The bytes read so far, for passing them on or coding them in place.
+  std::uint8_t* data() noexcept { return data_.get(); }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  void Reach(std::size_t end) noexcept { reached_ = std::max(reached_, end); }
+
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0;
+  std::size_t reached_ = 0;  // the bytes before this may hold data
 };
 
 }  // namespace vexo

@@ -280,6 +280,29 @@ TEST_F(ConventionsTest, HashWalksFoldersInAStableOrder) {
   EXPECT_EQ(Sh("\"$CLI\" hash tree").ExitCode, 1);
 }
 
+// A folder of the tree that cannot be read fails the run with a message of
+// its own, and the files beside it are hashed or coded all the same. Root reads every folder, so this runs as another user
+// (tools/test-unprivileged.sh).
+TEST_F(ConventionsTest, AFolderThatCannotBeReadFailsOnlyItself) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a folder without read permission";
+  std::filesystem::create_directories(dir_ / "tree/locked");
+  Write("tree/a", "a");
+  Write("tree/z", "z");
+  ASSERT_EQ(::chmod((dir_ / "tree/locked").c_str(), 0300), 0);
+  const auto run = Sh("\"$CLI\" hash -a md5 -r tree");
+  ::chmod((dir_ / "tree/locked").c_str(), 0700);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "0cc175b9c0f1b6a831c399e269772661  tree/a\nfbade9e36a3f36d3d676c1b808451dd7  tree/z\n");
+  EXPECT_EQ(run.Err, "vexo-cli: Cannot read folder tree/locked: Permission denied\n");
+
+  ASSERT_EQ(::chmod((dir_ / "tree/locked").c_str(), 0300), 0);
+  const auto coding = Sh("\"$CLI\" encrypt -q -r -S .vx --passphrase-env HOME tree");
+  ::chmod((dir_ / "tree/locked").c_str(), 0700);
+  EXPECT_EQ(coding.ExitCode, 1);
+  EXPECT_NE(coding.Err.find("vexo-cli: Cannot open directory tree/locked: Permission denied\n"), std::string::npos) << coding.Err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "tree/a.vx"));
+}
+
 // base64's lines: 76 columns by default, -w as base64 -w; decode -i as
 // base64 -d -i; both ways.
 TEST_F(ConventionsTest, Base64AsCoreutilsWritesAndReadsIt) {
