@@ -112,7 +112,6 @@ class TParallelCoding {
     {
       std::lock_guard lock(mutex_);
       segment.coded = segment.codedWell = false;
-      ++started_;
       toWrite_.push_back(&segment);
     }
     pool_.Submit([this, &segment] { Code(segment); });
@@ -188,7 +187,6 @@ class TParallelCoding {
         written_ += segment.size;
       else
         unwritten_ = true;
-      ++finishedCount_;
       free_.push_back(&segment);
       finished_.notify_all();
     }
@@ -262,7 +260,8 @@ class TParallelCoding {
     CheckCancel();
   }
 
-  bool AllFinished() const { return finishedCount_ == started_; }
+  // Every segment is back: none is being read, coded or written.
+  bool AllFinished() const { return free_.size() == segments_.size(); }
 
   void Drain() {
     for (;;) {
@@ -317,8 +316,6 @@ class TParallelCoding {
   std::condition_variable finished_;     // to the calling thread: a segment is written
   std::deque<TSegment*> free_;
   std::deque<TSegment*> toWrite_;  // in the order of the data, until written
-  std::int64_t started_ = 0;        // segments handed to the workers
-  std::int64_t finishedCount_ = 0;  // and back from the writer
   std::int64_t written_ = 0;        // bytes written, from the first on
   bool unwritten_ = false;          // a segment was not written
   bool closing_ = false;
